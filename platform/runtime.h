@@ -1,0 +1,15 @@
+// The run-time stop and the normal end of the program.
+#pragma once
+
+// Writes "Runtime error NNN at SSSS:OOOO." and CR LF to standard output and ends the
+// program at once with the error number as its status: no exit procedure runs, so the
+// plot channel and the graphics screen are left as they are. The code location is the
+// offset of `address` in the program image, as segment (high 16 bits) and offset (low 16).
+[[noreturn]] void runtime_error(int number, const void* address);
+
+// The normal end: exit procedures run (the plot channel is closed), then the program ends.
+[[noreturn]] void runtime_halt(int status);
+
+// The address of the call being made from the current function: the code location of a
+// failure that the current function reports on its caller's behalf.
+#define RUNTIME_CALLER_ADDRESS (__builtin_extract_return_addr(__builtin_return_address(0)))

@@ -1,0 +1,39 @@
+// The screen's shared core: the framebuffer that every backend draws into, the PC
+// keyboard buffer that every backend fills, and the backend hooks chosen at link time.
+#pragma once
+
+#include <cstdint>
+
+constexpr int screen_width = 640;
+constexpr int screen_height = 480;
+
+// Colour indices of the standard 16-colour palette, one byte per pixel.
+struct Framebuffer {
+    uint8_t pixels[screen_height][screen_width];
+};
+
+extern Framebuffer screen_framebuffer;
+
+// RGB of the 16 colour indices (0 black, 1 blue, ..., 8 dark grey, ..., 15 white).
+struct PaletteEntry {
+    uint8_t r, g, b;
+};
+extern const PaletteEntry screen_palette[16];
+
+// The keyboard buffer, filled by the backend: characters and extended-key pairs (0, scan).
+void keyboard_push(uint8_t code);
+void keyboard_push_extended(uint8_t scan);
+// Ctrl-Break: the next read key ends the program with status 255.
+void keyboard_break();
+// No key can arrive any more (the window closed, the script ran out).
+void keyboard_close();
+
+// Implemented once per backend (memory, window); one of them is linked into a program.
+// Detection: false when there is no graphics hardware.
+bool backend_detect(int16_t& driver, int16_t& mode);
+// Graphics mode on: false when it could not start.
+bool backend_start(int16_t driver, int16_t mode);
+// Called whenever the keyboard is polled: shows what was drawn since the last call,
+// handles the window's events and moves key presses into the keyboard buffer.
+void backend_poll();
+void backend_close();
