@@ -1,0 +1,26 @@
+// The program's driver: the two built-in lines, their crossing, and the whole job.
+#pragma once
+
+#include <cstdint>
+
+#include "plot/types.h"
+
+extern LineDef line1;
+extern LineDef line2;
+extern Extended param1;   // parameter of the crossing along line1
+extern Extended param2;   // parameter of the crossing along line2
+extern Vec2 crossing;     // valid only when crossing_found
+extern bool crossing_found;
+
+// The built-in channel kind and plotter switch, one pair per program, chosen at link time:
+// the screen program uses the parallel port with the plotter off, the plot program asks
+// for a plot file with the plotter on.
+extern const int16_t builtin_channel_kind;
+extern const bool builtin_plotter_on;
+
+// The program start: the library's initialisation, then the whole job. Does not return.
+[[noreturn]] void program_main();
+[[noreturn]] void run_program();
+void set_up_plot();
+void define_lines();
+void draw_lines();

@@ -1,0 +1,20 @@
+// Cutting segments to the clipping window and drawing them on both devices.
+#pragma once
+
+#include <cstdint>
+
+#include "plot/types.h"
+
+// Region code bits: the sides of the rectangle on which a point lies outside.
+constexpr uint8_t clip_left = 1;
+constexpr uint8_t clip_right = 2;
+constexpr uint8_t clip_below = 4;
+constexpr uint8_t clip_above = 8;
+
+// A segment that passes within rounding distance of a corner can make the end points
+// bounce between the two edge lines there; after this many moves it is rejected.
+constexpr int clip_max_moves = 8;
+
+void clip_outcode(Extended x, Extended y, uint8_t& code, WorldRect rect);
+void clip_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible);
+void draw_world_line(Vec2 a, Vec2 b, int16_t color);

@@ -1,0 +1,87 @@
+#include "plot/frame.h"
+
+#include "platform/graph.h"
+#include "plot/channel.h"
+#include "plot/fit.h"
+#include "plot/hpgl.h"
+#include "plot/plot_state.h"
+
+void screen_move_to(DevPoint pt)
+{
+    graph_move_to(pt.x, pt.y);
+}
+
+void screen_line_to(DevPoint pt, int16_t color)
+{
+    graph_set_color(color);
+    graph_line_to(pt.x, pt.y);
+}
+
+void screen_rect(DevRect rect, int16_t color)
+{
+    const DevRect r = rect;
+    screen_move_to(r.a);
+    screen_line_to({r.b.x, r.a.y}, color);
+    screen_line_to(r.b, color);
+    screen_line_to({r.a.x, r.b.y}, color);
+    screen_line_to(r.a, color);
+}
+
+void draw_world_frame(WorldRect rect, int16_t color)
+{
+    DevPoint sa{}, pa{}, sb{}, pb{};
+    world_to_devices(rect.min, sa, pa);
+    world_to_devices(rect.max, sb, pb);
+    screen_rect({sa, sb}, color);
+    if (plot_state.plotter_on) {
+        plotter_rect({pa, pb}, color);
+    }
+}
+
+void draw_frame()
+{
+    PlotState& st = plot_state;
+    st.pen = 8;
+    if (st.plotter_on) {
+        plotter_write({"PW0.1"});
+    }
+    draw_world_frame(st.world, st.pen);
+    if (st.plotter_on) {
+        plotter_write({"PW"});
+    }
+}
+
+namespace {
+
+// One axis: a move to the first end and a stroke to the second, screen then plotter.
+void draw_axis(Vec2 from, Vec2 to)
+{
+    const PlotState& st = plot_state;
+    DevPoint s{}, p{};
+    world_to_devices(from, s, p);
+    screen_move_to(s);
+    if (st.plotter_on) {
+        plotter_move_to(p);
+    }
+    world_to_devices(to, s, p);
+    screen_line_to(s, st.pen);
+    if (st.plotter_on) {
+        plotter_draw_to(p, st.pen);
+    }
+}
+
+}  // namespace
+
+void draw_axes()
+{
+    PlotState& st = plot_state;
+    if (st.plotter_on) {
+        plotter_write({"PW0.1"});
+    }
+    st.pen = 8;
+    draw_axis({st.world.min.x, 0.0L}, {st.world.max.x, 0.0L});
+    draw_axis({0.0L, st.world.min.y}, {0.0L, st.world.max.y});
+    if (st.plotter_on) {
+        plotter_write({"PW"});
+    }
+}
