@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, then builds and tests the debug and the
+# release build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+for preset in debug release; do
+  echo "=== $preset build and tests"
+  cmake --workflow --preset "$preset"
+done
+echo "All tests passed."
