@@ -11,4 +11,7 @@ bool record_active();
 void record_line(std::string_view line);
 // printf-style convenience; the line is cut at 1023 bytes.
 void record_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Appends one line: head, a space, text in double quotes (with \" \\ and \xHH for bytes
+// outside printable ASCII), then tail as it stands. Text of any length.
+void record_quoted_line(std::string_view head, std::string_view text, std::string_view tail = {});
 void record_flush();

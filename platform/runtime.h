@@ -13,3 +13,12 @@
 // The address of the call being made from the current function: the code location of a
 // failure that the current function reports on its caller's behalf.
 #define RUNTIME_CALLER_ADDRESS (__builtin_extract_return_addr(__builtin_return_address(0)))
+
+#include <cstddef>
+
+// Writes all count bytes to fd, retrying short and interrupted writes; 0 or the errno.
+int runtime_write_all(int fd, const void* data, size_t count);
+
+// The run-time error number of a failed system call: the one table that maps the
+// operating system's errno values to this program's error numbers.
+int runtime_io_error_number(int err, bool writing);

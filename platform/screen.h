@@ -27,6 +27,8 @@ void keyboard_push_extended(uint8_t scan);
 void keyboard_break();
 // No key can arrive any more (the window closed, the script ran out).
 void keyboard_close();
+// True while a character or a Ctrl-Break waits to be read.
+bool keyboard_has_key();
 
 // Implemented once per backend (memory, window); one of them is linked into a program.
 // Detection: false when there is no graphics hardware.

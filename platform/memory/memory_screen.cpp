@@ -1,0 +1,91 @@
+// The in-memory screen backend.
+#include "platform/memory/memory_screen.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/graph.h"
+#include "platform/png_image.h"
+#include "platform/screen.h"
+
+namespace {
+
+struct MemoryScreenState {
+    bool no_graphics;
+    bool empty_before; // the last poll found the keyboard buffer empty
+    bool png_at_exit;
+    int script_length, script_next;
+    MemoryKey script[64];
+    char png_path[4096];
+};
+
+MemoryScreenState memory;
+
+void write_png_at_exit() { framebuffer_write_png(screen_framebuffer, memory.png_path); }
+
+void press(MemoryKey key)
+{
+    switch (key.kind) {
+    case MemoryKeyKind::key: keyboard_push(key.code); break;
+    case MemoryKeyKind::extended: keyboard_push_extended(key.code); break;
+    case MemoryKeyKind::ctrl_break: keyboard_break(); break;
+    }
+}
+
+} // namespace
+
+void memory_screen_no_graphics() { memory.no_graphics = true; }
+
+void memory_screen_type_ahead(MemoryKey key) { press(key); }
+
+bool memory_screen_script(MemoryKey key)
+{
+    if (memory.script_length == 64) return false;
+    memory.script[memory.script_length++] = key;
+    return true;
+}
+
+void memory_screen_write_png_at_exit(const char* path)
+{
+    std::strncpy(memory.png_path, path, sizeof memory.png_path - 1);
+    if (!memory.png_at_exit) {
+        memory.png_at_exit = true;
+        std::atexit(write_png_at_exit);
+    }
+}
+
+bool backend_detect(int16_t& driver, int16_t& mode)
+{
+    if (memory.no_graphics) return false;
+    driver = graph_driver_vga;
+    mode = graph_mode_vga_hi;
+    return true;
+}
+
+bool backend_start(int16_t driver, int16_t mode)
+{
+    return !memory.no_graphics && driver == graph_driver_vga && mode == graph_mode_vga_hi;
+}
+
+// The program waits when two polls in a row find the buffer empty: then the next scripted
+// key arrives, or the keyboard closes when the script is used up. A poll that leaves a
+// key in the buffer starts the count again.
+void backend_poll()
+{
+    if (keyboard_has_key()) {
+        memory.empty_before = false;
+        return;
+    }
+    if (!memory.empty_before) {
+        memory.empty_before = true;
+        return;
+    }
+    if (memory.script_next == memory.script_length) {
+        keyboard_close();
+        return;
+    }
+    press(memory.script[memory.script_next++]);
+    memory.empty_before = false;
+}
+
+void backend_close() {}

@@ -1,0 +1,222 @@
+// The screen's shared core: framebuffer, palette, the graphics operations and the
+// keyboard buffer. Backends only show the framebuffer and fill the keyboard.
+#include "platform/screen.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/font.h"
+#include "platform/graph.h"
+#include "platform/record.h"
+#include "platform/runtime.h"
+
+Framebuffer screen_framebuffer;
+
+const PaletteEntry screen_palette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+namespace {
+
+// Started graphics draws in white by default, as the usual graphics layers do.
+constexpr uint8_t default_color = 15;
+constexpr int16_t max_color = 15;
+constexpr uint16_t aspect_unit = 10000; // square pixels
+
+struct GraphState {
+    bool started;
+    uint8_t color;
+    int16_t x, y; // current position
+};
+
+GraphState graph;
+
+// A call's log line without its result: the head, with the text quoted after it.
+struct CallLine {
+    char head[64];
+};
+
+CallLine call_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+CallLine call_line(const char* format, ...)
+{
+    CallLine line;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line.head, sizeof line.head, format, args);
+    va_end(args);
+    return line;
+}
+
+// Ends the program when graphics has not started; the log line names the failed call.
+void require_graphics(const CallLine& call, std::string_view text = {}, bool has_text = false)
+{
+    if (graph.started) return;
+    char head[80];
+    std::snprintf(head, sizeof head, "bgi_error %s", call.head);
+    if (has_text)
+        record_quoted_line(head, text);
+    else
+        record_line(head);
+    static const char message[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
+    runtime_write_all(1, message, sizeof message - 1);
+    runtime_halt(1);
+}
+
+void plot(int32_t x, int32_t y)
+{
+    if (x >= 0 && x < screen_width && y >= 0 && y < screen_height)
+        screen_framebuffer.pixels[y][x] = graph.color;
+}
+
+// Bresenham's line. The end points are put in order along the major axis first, so a
+// line and its reverse cover the same pixels; at an exact tie the minor step waits.
+// Every pixel is clipped on its own, in 32-bit arithmetic, so nothing wraps.
+void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    int32_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
+    int32_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
+    const bool steep = dy > dx;
+    if (steep ? y1 > y2 : x1 > x2) {
+        int32_t t = x1; x1 = x2; x2 = t;
+        t = y1; y1 = y2; y2 = t;
+    }
+    int32_t major = steep ? dy : dx;
+    int32_t minor = steep ? dx : dy;
+    const int32_t step = steep ? (x2 >= x1 ? 1 : -1) : (y2 >= y1 ? 1 : -1);
+    int32_t err = 2 * minor - major;
+    int32_t x = x1, y = y1;
+    for (int32_t i = 0; i <= major; ++i) {
+        plot(x, y);
+        if (err > 0) {
+            if (steep) x += step; else y += step;
+            err -= 2 * major;
+        }
+        err += 2 * minor;
+        if (steep) ++y; else ++x;
+    }
+}
+
+} // namespace
+
+void graph_detect(int16_t& driver, int16_t& mode)
+{
+    if (!backend_detect(driver, mode)) {
+        driver = graph_driver_none;
+        mode = 0;
+    }
+    record_format("detect %d %d", driver, mode);
+}
+
+void graph_start(int16_t& driver, int16_t& mode, std::string_view path)
+{
+    // Graphics loads no driver files here, so the path is only logged.
+    if (driver >= 0 && backend_start(driver, mode)) {
+        graph = {true, default_color, 0, 0};
+        std::memset(&screen_framebuffer, 0, sizeof screen_framebuffer);
+    } else {
+        graph.started = false;
+        driver = graph_driver_none;
+    }
+    record_quoted_line(call_line("start %d %d", driver, mode).head, path);
+}
+
+// The screen limits and the aspect ratio are fixed properties of the screen, given
+// whether or not graphics has started.
+int16_t graph_max_x()
+{
+    record_format("max_x %d", screen_width - 1);
+    return screen_width - 1;
+}
+
+int16_t graph_max_y()
+{
+    record_format("max_y %d", screen_height - 1);
+    return screen_height - 1;
+}
+
+void graph_aspect_ratio(uint16_t& xasp, uint16_t& yasp)
+{
+    xasp = aspect_unit;
+    yasp = aspect_unit;
+    record_format("aspect_ratio %u %u", xasp, yasp);
+}
+
+int16_t graph_max_color()
+{
+    require_graphics(call_line("max_color"));
+    record_format("max_color %d", max_color);
+    return max_color;
+}
+
+void graph_clear()
+{
+    const CallLine call = call_line("clear");
+    require_graphics(call);
+    std::memset(&screen_framebuffer, 0, sizeof screen_framebuffer);
+    graph.x = 0;
+    graph.y = 0;
+    record_line(call.head);
+}
+
+// Colour numbers beyond the palette wrap to its 16 entries.
+void graph_set_color(int16_t color)
+{
+    const CallLine call = call_line("set_color %d", color);
+    require_graphics(call);
+    graph.color = uint8_t(color & max_color);
+    record_line(call.head);
+}
+
+void graph_move_to(int16_t x, int16_t y)
+{
+    const CallLine call = call_line("move_to %d %d", x, y);
+    require_graphics(call);
+    graph.x = x;
+    graph.y = y;
+    record_line(call.head);
+}
+
+void graph_line_to(int16_t x, int16_t y)
+{
+    const CallLine call = call_line("line_to %d %d", x, y);
+    require_graphics(call);
+    draw_line(graph.x, graph.y, x, y);
+    graph.x = x;
+    graph.y = y;
+    record_line(call.head);
+}
+
+void graph_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    const CallLine call = call_line("line %d %d %d %d", x1, y1, x2, y2);
+    require_graphics(call);
+    draw_line(x1, y1, x2, y2);
+    record_line(call.head);
+}
+
+// The position is left where it was.
+void graph_text_at(int16_t x, int16_t y, std::string_view text)
+{
+    const CallLine call = call_line("text_at %d %d", x, y);
+    require_graphics(call, text, true);
+    int32_t left = x;
+    for (const char c : text) {
+        const uint8_t* glyph = font8x8[static_cast<unsigned char>(c)];
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                if (glyph[row] & (0x80 >> col)) plot(left + col, int32_t(y) + row);
+        left += 8;
+    }
+    record_quoted_line(call.head, text);
+}
+
+void graph_close()
+{
+    if (graph.started) backend_close();
+    graph.started = false;
+    record_line("close");
+}
