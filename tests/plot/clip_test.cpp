@@ -54,7 +54,8 @@ TEST(ClipSegment, WorkedCases)
 
 TEST(ClipSegment, CrossingsAreComputedFromTheGivenEnds)
 {
-    // A segment through the right edge and then the top edge: both crossings come from the
+    // p1 goes to the left edge; p2, outside above and right, first to the top edge line,
+    // which lies right of the window, then to the right edge. Every crossing comes from the
     // original end points, in the order of the formulas.
     const Vec2 a = {ref_decimal("-3.3"), ref_decimal("0.7")}, b = {ref_decimal("13.1"), ref_decimal("11.9")};
     Vec2 p1 = a, p2 = b;
@@ -62,9 +63,9 @@ TEST(ClipSegment, CrossingsAreComputedFromTheGivenEnds)
     clip_segment(p1, p2, ten, visible);
     ASSERT_TRUE(visible);
     const Ref y_left = Ref(a.y) + ((Ref(b.y) - Ref(a.y)) * (Ref(0.0L) - Ref(a.x))) / (Ref(b.x) - Ref(a.x));
-    const Ref x_top = Ref(a.x) + ((Ref(b.x) - Ref(a.x)) * (Ref(10.0L) - Ref(a.y))) / (Ref(b.y) - Ref(a.y));
+    const Ref y_right = Ref(a.y) + ((Ref(b.y) - Ref(a.y)) * (Ref(10.0L) - Ref(a.x))) / (Ref(b.x) - Ref(a.x));
     EXPECT_TRUE(same_bits(p1.x, 0.0L) && same_bits(p1.y, y_left.ld()));
-    EXPECT_TRUE(same_bits(p2.x, x_top.ld()) && same_bits(p2.y, 10.0L));
+    EXPECT_TRUE(same_bits(p2.x, 10.0L) && same_bits(p2.y, y_right.ld()));
 }
 
 }  // namespace
