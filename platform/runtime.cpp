@@ -27,14 +27,17 @@ int runtime_write_all(int fd, const void* data, size_t count)
     return 0;
 }
 
-// Error numbers: below 100 those of opening (path, handles, access), 101 a full disk,
-// 103 a handle that is not open, 150 plus a critical-error code for device faults.
+// The error numbers of the platform's I/O, in one place (docs/plot-channel.md shows the
+// same table). Files and the console: below 100 the failures of opening (path, handles,
+// access), 101 a full disk, 103 a handle that is not open, 150 plus a critical-error code
+// for a hardware fault.
 int runtime_io_error_number(int err, bool writing)
 {
     switch (err) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
+    case ELOOP:
         return 3;   // path not found
     case EMFILE:
     case ENFILE:
@@ -43,6 +46,7 @@ int runtime_io_error_number(int err, bool writing)
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ETXTBSY:
         return 5;   // access denied
     case ENOSPC:
     case EFBIG:
@@ -55,6 +59,25 @@ int runtime_io_error_number(int err, bool writing)
         return 152; // drive not ready
     default:
         return writing ? 160 : 161; // device write fault, device read fault
+    }
+}
+
+// The ports: every failure of reaching or writing a port is a device error, 150 plus the
+// critical-error code. The printer driver reports an empty paper tray as ENOSPC.
+int runtime_device_error_number(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+        return 152; // drive not ready: no such port, or nothing behind it
+    case ENOSPC:
+        return 159; // printer out of paper
+    case EIO:
+        return 160; // write fault
+    default:
+        return 162; // general failure
     }
 }
 

@@ -19,6 +19,10 @@
 // Writes all count bytes to fd, retrying short and interrupted writes; 0 or the errno.
 int runtime_write_all(int fd, const void* data, size_t count);
 
-// The run-time error number of a failed system call: the one table that maps the
-// operating system's errno values to this program's error numbers.
+// The run-time error number of a failed system call on a file or the console: with the
+// next function, the one table that maps the operating system's errno values to this
+// program's error numbers.
 int runtime_io_error_number(int err, bool writing);
+// The run-time error number of a failed access to a port (a serial or parallel port):
+// 150 plus the critical-error code, 152 to 162.
+int runtime_device_error_number(int err);

@@ -88,6 +88,17 @@ void ask_plot_file_name(PlotState& st)
     io_test(console_read_line(st.plot_file_name));
 }
 
+// The channel that a new name replaces receives nothing more: what its buffer holds is
+// dropped, and its handle is given back.
+void release_channel(PlotChannel& ch)
+{
+    if (ch.open) {
+        ch.open = false;
+        ch.buffered = 0;
+        device_close(ch.device);
+    }
+}
+
 }  // namespace
 
 void select_plot_channel(int16_t kind)
@@ -96,21 +107,23 @@ void select_plot_channel(int16_t kind)
     PlotChannel& ch = st.plot_channel;
     switch (kind) {
     case plot_channel_serial:
+        release_channel(ch);
         text_assign("COM1", ch.name);
         break;
     case plot_channel_parallel:
+        release_channel(ch);
         text_assign("Lpt1", ch.name);
         break;
     case plot_channel_file:
         ask_plot_file_name(st);
+        release_channel(ch);
         ch.name = st.plot_file_name;
         break;
     default:
+        // The same name again: what was written is handed over, then a file is emptied.
+        io_test(close_channel(ch));
         break;
     }
-    // A re-selection releases the channel that was open before; whatever was written to it
-    // has reached it by then.
-    io_test(close_channel(ch));
     open_channel(ch);
 }
 

@@ -4,16 +4,22 @@
 //
 //   intersect-memory [--png PATH] [--log PATH] [--key CODE] [--extended SCAN]
 //                    [--type-ahead CODE] [--ctrl-break] [--no-graphics]
+//                    [--port NAME=PATH] [--orientation N]
 //
 // --key, --extended and --ctrl-break append to the key script in the order given; keys
 // are decimal codes. Without any of them the keyboard closes when the program waits.
+// --port puts PATH behind the port NAME (COM1 to COM4, LPT1 to LPT3), so that a test can
+// reach a FIFO, a pty or a missing node instead of the machine's port. --orientation sets
+// the plotter orientation after the library's initialisation, before the driver runs.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/driver.h"
+#include "platform/device.h"
 #include "platform/memory/memory_screen.h"
 #include "platform/record.h"
+#include "plot/plot_state.h"
 
 namespace {
 
@@ -37,6 +43,7 @@ uint8_t code_of(const char* text)
 
 int main(int argc, char** argv)
 {
+    int orientation = -1;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
         const auto value = [&] {
@@ -58,9 +65,23 @@ int main(int argc, char** argv)
             memory_screen_script({MemoryKeyKind::ctrl_break, 0});
         } else if (!std::strcmp(opt, "--no-graphics")) {
             memory_screen_no_graphics();
+        } else if (!std::strcmp(opt, "--port")) {
+            const char* spec = value();
+            const char* eq = std::strchr(spec, '=');
+            if (!eq || !device_set_port_path({spec, size_t(eq - spec)}, eq + 1)) {
+                usage("--port takes NAME=PATH with a port name");
+            }
+        } else if (!std::strcmp(opt, "--orientation")) {
+            orientation = code_of(value());
         } else {
             usage("unknown option");
         }
     }
-    program_main();
+    if (orientation < 0) {
+        program_main();
+    }
+    // program_main with the orientation changed between its two steps.
+    init_plot_state();
+    plot_state.orientation = uint8_t(orientation);
+    run_program();
 }
