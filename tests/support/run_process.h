@@ -2,6 +2,7 @@
 // standard input, and what it writes to standard output and its exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -13,12 +14,21 @@ struct ProcessResult {
     std::string out;  // standard output
 };
 
-inline ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                                 std::string_view input = {})
+// A started child: its pid and the read end of its standard output.
+struct StartedProcess {
+    pid_t pid;
+    int out;
+};
+
+// Starts the program; before_exec runs in the child just before the exec (to lower a
+// limit, or to ignore a signal). The input must fit a pipe (64 KiB).
+inline StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
+                                    std::string_view input = {},
+                                    const std::function<void()>& before_exec = {})
 {
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return {-2, {}};
-    if (write(in[1], input.data(), input.size()) != ssize_t(input.size())) return {-2, {}};
+    if (pipe(in) != 0 || pipe(out) != 0) return {-1, -1};
+    if (write(in[1], input.data(), input.size()) != ssize_t(input.size())) return {-1, -1};
     close(in[1]);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -31,18 +41,32 @@ inline ProcessResult run_process(const std::string& program, const std::vector<s
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (before_exec) before_exec();
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
+    return {pid, out[0]};
+}
+
+// Reads the child's output to its end and waits for it.
+inline ProcessResult finish_process(StartedProcess p)
+{
+    if (p.pid < 0) return {-2, {}};
     ProcessResult result{-1, {}};
     char chunk[4096];
     ssize_t n;
-    while ((n = read(out[0], chunk, sizeof chunk)) > 0) result.out.append(chunk, size_t(n));
-    close(out[0]);
+    while ((n = read(p.out, chunk, sizeof chunk)) > 0) result.out.append(chunk, size_t(n));
+    close(p.out);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(p.pid, &status, 0);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     return result;
+}
+
+inline ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                                 std::string_view input = {}, const std::function<void()>& before_exec = {})
+{
+    return finish_process(start_process(program, args, input, before_exec));
 }

@@ -1,0 +1,285 @@
+// The plot channel through the library, in child processes: the items of a write, the
+// 128-byte buffer, the device names, re-selection, the file prompt and a missing handle.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/device.h"
+#include "plot/channel.h"
+#include "plot/hpgl.h"
+#include "plot/plot_state.h"
+#include "tests/platform/child_process.h"
+
+namespace {
+
+const std::string prompt = "\n\n Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\n z.B.: A:\\logar1.dat:   ";
+
+// Writes a note to standard output, after whatever the channel wrote there.
+void say(const std::string& text)
+{
+    if (write(1, text.data(), text.size()) != ssize_t(text.size())) _exit(99);
+}
+
+long file_size(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+// A fresh directory for one test's files.
+std::string fresh_dir(const std::string& name)
+{
+    const std::string dir = temp_path(name);
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (std::system(cmd.c_str()) != 0 || mkdir(dir.c_str(), 0777) != 0) return "/nonexistent";
+    return dir;
+}
+
+TEST(PlotChannel, ItemsAreWrittenAsTheyStandWithPlainDecimals)
+{
+    const std::string path = temp_path("items.plt");
+    const ChildResult r = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+            plotter_write({"PA", int16_t(0), ",", int16_t(-12), ";"});
+            plotter_write({int16_t(32767), int16_t(-32768), int16_t(5), int16_t(-1), int16_t(10)});
+            plotter_write({"LB", std::string_view("a b\x81"), PlotByte{plot_etx}, ";", PlotByte{0}});
+            close_plot_channel();
+        },
+        path + "\n");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.out, prompt);
+    const char expected[] = "PA0,-12;32767-327685-110LBa b\x81\x03;";  // and a zero byte
+    EXPECT_EQ(read_file(path), std::string(expected, sizeof expected));
+}
+
+// A file gets the buffer when it is full and the rest at the close; a character device
+// (here a FIFO typed as the name, or a port with a FIFO behind it) after every write.
+TEST(PlotChannel, FileGetsFullBuffersCharacterDeviceEveryWrite)
+{
+    const std::string path = temp_path("buffer.plt");
+    const ChildResult file = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+            std::string note;
+            plotter_write({std::string_view(std::string(127, 'a'))});
+            note += std::to_string(file_size(path)) + " ";
+            plotter_write({"b"});
+            note += std::to_string(file_size(path)) + " ";
+            plotter_write({std::string_view(std::string(200, 'c'))});
+            note += std::to_string(file_size(path)) + " ";
+            close_plot_channel();
+            note += std::to_string(file_size(path));
+            say(note);
+        },
+        path + "\n");
+    EXPECT_EQ(file.out, prompt + "0 128 256 328");
+    EXPECT_EQ(read_file(path), std::string(127, 'a') + "b" + std::string(200, 'c'));
+
+    for (const bool as_port : {false, true}) {
+        const std::string fifo = temp_path("buffer.fifo");
+        unlink(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const ChildResult dev = run_in_child(
+            [&] {
+                const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                plot_state = PlotState{};
+                if (as_port) {
+                    device_set_port_path("LPT1", fifo);
+                    select_plot_channel(plot_channel_parallel);
+                } else {
+                    select_plot_channel(plot_channel_file);
+                }
+                std::string note;
+                for (const char* text : {"IN;", "PU;PA", "LB"}) {
+                    plotter_write({text, int16_t(-7)});
+                    char got[64];
+                    const ssize_t n = read(reader, got, sizeof got);
+                    note += "[" + std::string(got, size_t(n > 0 ? n : 0)) + "]";
+                }
+                say(note);
+            },
+            as_port ? "" : fifo + "\n");
+        EXPECT_EQ(dev.out, (as_port ? "" : prompt) + "[IN;-7][PU;PA-7][LB-7]") << "as port " << as_port;
+        unlink(fifo.c_str());
+    }
+}
+
+// Device names as DOS matched them: any case, an optional ":" after the name.
+TEST(PlotChannel, DeviceNames)
+{
+    const std::string dir = fresh_dir("names");
+    const std::string com1 = dir + "/node-com1", com4 = dir + "/node-com4", lpt1 = dir + "/node-lpt1",
+                      lpt3 = dir + "/node-lpt3";
+    const struct {
+        const char* name;
+        std::string reaches;  // the port node, the file, or "stdout"; "" for nothing
+    } cases[] = {
+        {"", "stdout"},       {"CON", "stdout"},    {"con:", "stdout"},   {"NUL", ""},
+        {"nul:", ""},         {"COM1", com1},       {"aux", com1},        {"Com4:", com4},
+        {"Lpt1", lpt1},       {"LPT1:", lpt1},      {"prn", lpt1},        {"lpt3", lpt3},
+        {"LPT1::", "LPT1::"}, {"LPT1.txt", "LPT1.txt"}, {"COM5", "COM5"}, {"xnul", "xnul"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& node : {com1, com4, lpt1, lpt3}) {
+            std::ofstream(node, std::ios::trunc) << "";
+        }
+        const ChildResult r = run_in_child(
+            [&] {
+                if (chdir(dir.c_str()) != 0) _exit(98);
+                device_set_port_path("COM1", com1);
+                device_set_port_path("COM4", com4);
+                device_set_port_path("LPT1", lpt1);
+                device_set_port_path("LPT3", lpt3);
+                plot_state = PlotState{};
+                select_plot_channel(plot_channel_file);
+                plotter_write({"SP1;"});
+                close_plot_channel();
+            },
+            std::string(c.name) + "\n");
+        EXPECT_EQ(r.status, 200) << c.name;
+        const bool port = c.reaches.size() > 0 && c.reaches[0] == '/';
+        EXPECT_EQ(r.out, prompt + (c.reaches == "stdout" ? "SP1;" : "")) << c.name;
+        for (const std::string& node : {com1, com4, lpt1, lpt3}) {
+            EXPECT_EQ(read_file(node), node == c.reaches ? "SP1;" : "") << c.name << " " << node;
+        }
+        if (!port && !c.reaches.empty() && c.reaches != "stdout") {
+            EXPECT_EQ(read_file(dir + "/" + c.reaches), "SP1;") << c.name;
+        } else if (*c.name) {
+            EXPECT_EQ(file_size(dir + "/" + c.name), -1) << c.name << ": a device, not a file";
+        }
+    }
+}
+
+// The name typed at the prompt: up to the line end, at most 255 characters, untrimmed.
+TEST(PlotChannel, PromptAnswers)
+{
+    const std::string dir = fresh_dir("prompt");
+    const std::string long_name = dir + "/" + std::string(300 - dir.size() - 1, 'n');
+    const struct {
+        std::string input;
+        std::string file;     // the file that gets the stream; "" for standard output
+    } cases[] = {
+        {"\n", ""},
+        {"", ""},                                      // end of input at once
+        {dir + "/no line end", dir + "/no line end"},  // end of input ends the name
+        {dir + "/ a plot file .plt \nrest\n", dir + "/ a plot file .plt "},
+        {dir + "/cr.plt\r\n", dir + "/cr.plt\r"},
+        {long_name + "\n", long_name.substr(0, 255)},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = run_in_child(
+            [&] {
+                plot_state = PlotState{};
+                select_plot_channel(plot_channel_file);
+                plotter_write({"IN;"});
+                close_plot_channel();
+                say("|" + std::string(plot_state.plot_file_name.view()));
+            },
+            c.input);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.out, prompt + (c.file.empty() ? "IN;" : "") + "|" + c.file) << c.input;
+        if (!c.file.empty()) {
+            EXPECT_EQ(read_file(c.file), "IN;") << c.input;
+        }
+    }
+    EXPECT_EQ(file_size(long_name), -1);
+}
+
+// A new name replaces the channel: the old one receives nothing more, not even what its
+// buffer held. The same name again (any other kind) hands everything over and empties a
+// file, which is then written from the start.
+TEST(PlotChannel, Reselection)
+{
+    const std::string a = temp_path("first.plt"), b = temp_path("second.plt");
+    const ChildResult r = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+            plotter_write({"abc"});
+            select_plot_channel(plot_channel_file);
+            plotter_write({"xyz"});
+            close_plot_channel();
+        },
+        a + "\n" + b + "\n");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(read_file(a), "");
+    EXPECT_EQ(read_file(b), "xyz");
+
+    const ChildResult again = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+            plotter_write({std::string_view(std::string(200, 'a'))});
+            select_plot_channel(3);
+            std::string note = std::to_string(file_size(a)) + " ";
+            plotter_write({"de"});
+            select_plot_channel(-1);
+            note += std::to_string(file_size(a)) + " ";
+            plotter_write({"fg"});
+            close_plot_channel();
+            say(note);
+        },
+        a + "\n");
+    EXPECT_EQ(again.out, prompt + "0 0 ");
+    EXPECT_EQ(read_file(a), "fg");
+
+    // On standard output the same name again goes on where it was.
+    const ChildResult console = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+            plotter_write({"ab"});
+            select_plot_channel(7);
+            plotter_write({"cd"});
+        },
+        "\n");
+    EXPECT_EQ(console.out, prompt + "abcd");
+}
+
+// No free handle: the open fails with 4, the stop message on the console.
+TEST(PlotChannel, NoFreeHandle)
+{
+    for (const char* name : {"handles.plt", "NUL"}) {
+        const std::string path = std::string(name) == "NUL" ? name : temp_path(name);
+        unlink(path.c_str());
+        const ChildResult r = run_in_child(
+            [&] {
+                plot_state = PlotState{};
+                const int lowest = dup(0);
+                close(lowest);
+                const rlimit limit{rlim_t(lowest), rlim_t(lowest)};
+                if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(98);
+                select_plot_channel(plot_channel_file);
+            },
+            path + "\n");
+        EXPECT_EQ(r.status, 4) << name;
+        ASSERT_EQ(r.out.size(), prompt.size() + 33) << name;
+        EXPECT_EQ(r.out.substr(0, prompt.size() + 21), prompt + "Runtime error 004 at ") << name;
+        EXPECT_EQ(r.out.substr(r.out.size() - 3), ".\r\n");
+        if (path != "NUL") {
+            EXPECT_EQ(file_size(path), -1);
+        }
+    }
+}
+
+// Writing to a channel that was never opened is error 103, file not open.
+TEST(PlotChannel, WriteWithoutOpenChannel)
+{
+    const ChildResult r = run_in_child([] {
+        plot_state = PlotState{};
+        plotter_write({"IN;"});
+    });
+    EXPECT_EQ(r.status, 103);
+    EXPECT_EQ(r.out.substr(0, 21), "Runtime error 103 at ");
+}
+
+}  // namespace
