@@ -151,7 +151,8 @@ ChildResult press_and_read(PressCase c)
         std::string bytes;
         while (keyboard_has_key()) {
             const uint8_t code = console_read_key();
-            bytes += (bytes.empty() ? "" : " ") + std::to_string(code);
+            if (!bytes.empty()) bytes += ' ';
+            bytes += std::to_string(code);
         }
         console_write(bytes);
         runtime_halt(0);
