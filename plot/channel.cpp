@@ -8,11 +8,18 @@
 
 namespace {
 
-// The I/O test: a failed operation stops the program, located at the failing call.
-[[gnu::noinline]] void io_test(int result)
+// The code location of the function that calls it: a call of its own, so that no tail
+// call can move the location out into the caller's caller.
+[[gnu::noinline]] const void* code_location()
+{
+    return RUNTIME_CALLER_ADDRESS;
+}
+
+// The I/O test: a failed operation stops the program, located at the test after it.
+[[gnu::always_inline]] inline void io_test(int result)
 {
     if (result != 0) {
-        runtime_error(result, RUNTIME_CALLER_ADDRESS);
+        runtime_error(result, code_location());
     }
 }
 

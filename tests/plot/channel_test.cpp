@@ -82,7 +82,7 @@ TEST(PlotChannel, FileGetsFullBuffersCharacterDeviceEveryWrite)
         },
         path + "\n");
     EXPECT_EQ(file.out, prompt + "0 128 256 328");
-    EXPECT_EQ(read_file(path), std::string(127, 'a') + "b" + std::string(200, 'c'));
+    EXPECT_EQ(read_file(path), std::string(127, 'a') + std::string("b") + std::string(200, 'c'));
 
     for (const bool as_port : {false, true}) {
         const std::string fifo = temp_path("buffer.fifo");
@@ -103,7 +103,7 @@ TEST(PlotChannel, FileGetsFullBuffersCharacterDeviceEveryWrite)
                     plotter_write({text, int16_t(-7)});
                     char got[64];
                     const ssize_t n = read(reader, got, sizeof got);
-                    note += "[" + std::string(got, size_t(n > 0 ? n : 0)) + "]";
+                    note += std::string("[") + std::string(got, size_t(n > 0 ? n : 0)) + "]";
                 }
                 say(note);
             },
@@ -163,7 +163,7 @@ TEST(PlotChannel, DeviceNames)
 TEST(PlotChannel, PromptAnswers)
 {
     const std::string dir = fresh_dir("prompt");
-    const std::string long_name = dir + "/" + std::string(300 - dir.size() - 1, 'n');
+    const std::string long_name = dir + std::string("/") + std::string(300 - dir.size() - 1, 'n');
     const struct {
         std::string input;
         std::string file;     // the file that gets the stream; "" for standard output
@@ -182,7 +182,7 @@ TEST(PlotChannel, PromptAnswers)
                 select_plot_channel(plot_channel_file);
                 plotter_write({"IN;"});
                 close_plot_channel();
-                say("|" + std::string(plot_state.plot_file_name.view()));
+                say(std::string("|") + std::string(plot_state.plot_file_name.view()));
             },
             c.input);
         EXPECT_EQ(r.status, 200);

@@ -35,7 +35,7 @@ const std::string esc = "\x1b";
 
 std::string golden(int orientation)
 {
-    return read_file(source_dir + "/tests/golden/intersect-plot-o" + std::to_string(orientation) + ".plt");
+    return read_file(source_dir + std::string("/tests/golden/intersect-plot-o") + std::to_string(orientation) + ".plt");
 }
 
 std::vector<std::string> lines_of(const std::string& text)
@@ -57,7 +57,7 @@ PlotRun run_plot(const std::string& answer, std::vector<std::string> args = {},
                  const std::function<void()>& before_exec = {}, bool keep_log = true)
 {
     static int n = 0;
-    const std::string log = temp_path("plot" + std::to_string(++n) + ".log");
+    const std::string log = temp_path(std::string("plot") + std::to_string(++n) + ".log");
     args.insert(args.begin(), {"--key", "13"});
     if (keep_log) args.insert(args.begin(), {"--log", log});
     PlotRun r{run_process(plot_harness, args, answer, before_exec), {}};
@@ -79,7 +79,7 @@ TEST(PlotStream, WholeRunMatchesTheGoldenPlots)
         // The close at the normal end hands the rest over, after the program's halt.
         ASSERT_GE(r.log.size(), 2u);
         EXPECT_EQ(r.log[r.log.size() - 2], "halt 0");
-        EXPECT_EQ(r.log.back(), "device_write " + std::to_string(golden(orientation).size() % 128));
+        EXPECT_EQ(r.log.back(), std::string("device_write ") + std::to_string(golden(orientation).size() % 128));
     }
     // The empty answer: the stream on standard output, behind the prompt, as it is drawn.
     const PlotRun console = run_plot("\n");
@@ -109,7 +109,7 @@ TEST(PlotStream, GoldenPlotHoldsTheWorkedExamples)
     };
     std::string labels = "SI,0.09,0.2";
     for (int i = 0; i < 6; ++i) {
-        labels += "PU;PA20," + std::to_string(7770 - 140 * i) + ";LB" + report[i] + "\x03;";
+        labels += std::string("PU;PA20,") + std::to_string(7770 - 140 * i) + ";LB" + report[i] + "\x03;";
     }
     const std::string epilogue = "SP0;" + esc + "E";
     ASSERT_GT(plot.size(), labels.size() + epilogue.size());
@@ -213,7 +213,7 @@ void expect_stop(const PlotRun& r, int number, const std::string& what)
     ASSERT_TRUE(std::regex_match(message, m, stop_message)) << what << ": " << message;
     EXPECT_EQ(std::stoi(m[1]), number) << what;
     if (r.log.empty()) return;  // a run without its log
-    EXPECT_EQ(r.log.back().substr(0, 18), "runtime_error " + std::to_string(1000 + number).substr(1) + " ") << what;
+    EXPECT_EQ(r.log.back().substr(0, 18), std::string("runtime_error ") + std::to_string(1000 + number).substr(1) + " ") << what;
 }
 
 void ignore_file_size_signal_and_limit(rlim_t bytes)
@@ -316,7 +316,7 @@ TEST(PlotStop, PortFaults)
         ASSERT_GE(r.log.size(), 3u);
         // Reached at the first write: the reach or that write fails.
         const std::string reach = "device_reach \"" + c.node + "\"";
-        const std::string failure = " error " + std::to_string(c.number);
+        const std::string failure = std::string(" error ") + std::to_string(c.number);
         const bool reach_fails = r.log[r.log.size() - 3] == reach + failure;
         EXPECT_TRUE(reach_fails || r.log[r.log.size() - 3] == reach) << c.what;
         EXPECT_EQ(r.log[r.log.size() - 2], "device_write 2" + failure) << c.what;
@@ -327,7 +327,7 @@ TEST(PlotStop, PortFaults)
 // Waits until the child holds `node` open, for at most ten seconds.
 bool wait_until_open(pid_t pid, const std::string& node)
 {
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    const std::string fds = std::string("/proc/") + std::to_string(pid) + "/fd";
     for (int i = 0; i < 1000; ++i) {
         if (DIR* d = opendir(fds.c_str())) {
             bool found = false;
@@ -389,7 +389,7 @@ TEST(PlotStop, PortGoesAway)
         expect_stop(r, c.number, c.what);
         ASSERT_GE(r.log.size(), 3u);
         EXPECT_EQ(r.log[r.log.size() - 3], "device_reach \"" + c.node + "\"") << c.what;
-        EXPECT_EQ(r.log[r.log.size() - 2], "device_write 2 error " + std::to_string(c.number)) << c.what;
+        EXPECT_EQ(r.log[r.log.size() - 2], std::string("device_write 2 error ") + std::to_string(c.number)) << c.what;
     }
 }
 
