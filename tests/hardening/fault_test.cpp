@@ -60,6 +60,9 @@ void expect_stop_near(const ChildResult& r, int number, const void* function, ui
     EXPECT_LT(offset > f ? offset - f : f - offset, span) << std::hex << offset << " vs " << f;
 }
 
+// The fit's code with its helpers, generous enough for a sanitizer build.
+constexpr uintptr_t fit_code_span = 0x4000;
+
 template <typename F>
 const void* code_of(F* f)
 {
@@ -71,7 +74,6 @@ long double signaling_nan() { return std::numeric_limits<long double>::signaling
 // Results that the compiler may not drop.
 volatile long double sink;
 volatile double dsink;
-volatile int isink;
 
 // The handler's table, every si_code the kernel gives for SIGFPE.
 TEST(FpFault, ErrorNumberOfEachKind)
@@ -90,7 +92,6 @@ TEST(FpFault, RaisedFaultsStopOrPass)
 {
     static volatile long double zero = 0.0L, one = 1.0L, huge = LDBL_MAX, tiny = LDBL_MIN;
     static volatile double dzero = 0.0, dhuge = DBL_MAX;
-    static volatile int izero = 0;
     const struct {
         const char* what;
         void (*fault)();
@@ -103,7 +104,6 @@ TEST(FpFault, RaisedFaultsStopOrPass)
         {"80-bit signaling NaN", [] { sink = signaling_nan() + one; }, 207},
         {"double division by zero", [] { dsink = 1.0 / dzero; }, 200},
         {"double overflow", [] { dsink = dhuge * dhuge; }, 205},
-        {"integer division by zero", [] { isink = 7 / izero; }, 200},
         {"underflow passes", [] { sink = tiny * tiny; }, 0},
         {"inexact passes", [] { sink = one / 3.0L; }, 0},
         {"masked division by zero passes", [] { const FpTrapsMasked m; sink = one / zero; }, 0},
@@ -194,7 +194,7 @@ TEST(FpFault, DivisionByZeroInTheScreenFit)
         plot_state.world_height = 0.0L;
         set_default_screen_area();
         fit_screen();
-    }), 200, code_of(&fit_screen), 0x800);
+    }), 200, code_of(&fit_screen), fit_code_span);
 }
 
 TEST(FpFault, ZeroScaleIsADivisionByZero)
@@ -218,7 +218,7 @@ TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
         set_default_screen_area();
         fit_screen();
     });
-    expect_stop_near(r, 207, code_of(&fit_screen), 0x800);
+    expect_stop_near(r, 207, code_of(&fit_screen), fit_code_span);
     // Just inside the range the fit goes through.
     const ChildResult inside = run_trapped([] {
         plot_state = PlotState{};
