@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug and the
-# release build, and the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, leaks).
+# release build, and the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer,
+# leaks); then runs each fuzz target for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,4 +10,6 @@ for preset in debug release asan; do
   echo "=== $preset build and tests"
   cmake --workflow --preset "$preset"
 done
+echo "=== fuzzing"
+scripts/fuzz.sh
 echo "All tests passed."
