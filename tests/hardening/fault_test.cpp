@@ -75,6 +75,13 @@ long double signaling_nan() { return std::numeric_limits<long double>::signaling
 volatile long double sink;
 volatile double dsink;
 
+// Every test binary runs with the traps on (tests/support/fp_traps_on.cpp), so a fault in
+// any test's call into our code, or into an unmasked library, stops it.
+TEST(FpFault, TestsRunWithTheTrapsOn)
+{
+    EXPECT_EQ(fegetexcept(), FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
+}
+
 // The handler's table, every si_code the kernel gives for SIGFPE.
 TEST(FpFault, ErrorNumberOfEachKind)
 {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/fp_traps.h"
 #include "plot/types.h"
 
 struct Reference {
@@ -19,6 +20,7 @@ struct Reference {
 
     std::string text(Extended v, int width, int decimals, int max_len)
     {
+        const FpTrapsMasked masked;  // MPFR's own long double arithmetic may overflow
         const bool negative = std::signbit(v);
         std::string s;
         if (std::isinf(v) || std::isnan(v)) {
