@@ -16,7 +16,7 @@ protected:
         crossing_found = found;
         compose_report(point, {{-5, -2.8L}, {0, 0.7071067812L}}, {{6.18L, 8.81L}, {0.99L, -0.11L}});
         const Lines lines = drawn();
-        return lines.size() == 7 ? lines[6] : "<" + std::to_string(lines.size()) + " lines>";
+        return lines.size() == 7 ? lines[6] : std::to_string(lines.size()) + " lines drawn";
     }
 };
 

@@ -107,7 +107,8 @@ TEST_F(Drawing, TickLoopsStopBeforeTheirMargins)
         return std::any_of(m.begin(), m.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     };
     const auto has_y = [&](long double v) {
-        const std::string suffix = " " + std::to_string(y_mark(v));
+        std::string suffix = " ";
+        suffix += std::to_string(y_mark(v));
         return std::any_of(m.begin(), m.end(), [&](const std::string& l) {
             return l.size() > suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0 &&
                    l.rfind("move_to " + std::to_string(x_mark(-0.1L)), 0) == 0;
