@@ -66,9 +66,9 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(opt, "--no-graphics")) {
             memory_screen_no_graphics();
         } else if (!std::strcmp(opt, "--port")) {
-            const char* spec = value();
-            const char* eq = std::strchr(spec, '=');
-            if (!eq || !device_set_port_path({spec, size_t(eq - spec)}, eq + 1)) {
+            const char* port = value();
+            const char* eq = std::strchr(port, '=');
+            if (!eq || !device_set_port_path({port, size_t(eq - port)}, eq + 1)) {
                 usage("--port takes NAME=PATH with a port name");
             }
         } else if (!std::strcmp(opt, "--orientation")) {
