@@ -190,9 +190,12 @@ void* volatile escape;
 TEST_F(NoHeap, CounterSeesEveryAllocationFunction)
 {
     heap = {true, 0, 0};
-    void* m = escape = malloc(16);
-    void* c = escape = calloc(2, 8);
-    c = escape = realloc(c, 64);
+    void* m = malloc(16);
+    escape = m;
+    void* c = calloc(2, 8);
+    escape = c;
+    c = realloc(c, 64);
+    escape = c;
     free(m);
     free(c);
     int* n = new int(7);
