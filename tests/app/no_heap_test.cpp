@@ -11,13 +11,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/driver.h"
-#include "app/intersect.h"
-#include "app/report.h"
-#include "platform/memory/memory_screen.h"
 #include "plot/channel.h"
-#include "plot/graphics.h"
 #include "plot/plot_state.h"
+#include "tests/support/drawing.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -136,25 +132,12 @@ struct HeapUse {
     long releases;
 };
 
-// The driver's job from the plot set-up to the end of the drawing, counted. The state is
-// set up as the driver sets it: channel selected, plotter switch, scale, window corner;
-// the key that ends the drawing is scripted before.
+// Counts the allocations of the drawing, the key that ends it scripted before.
 HeapUse count_drawing(bool plotter_on)
 {
-    PlotState& st = plot_state;
-    st.plotter_on = plotter_on;
-    st.scale_cm = 0.5L;
-    st.world.min.x = -20.0L;
-    st.world.min.y = -20.0L;
-    EXPECT_TRUE(memory_screen_script({MemoryKeyKind::key, 13}));
-
+    prepare_drawing(plotter_on);
     heap = {true, 0, 0};
-    set_up_plot();
-    define_lines();
-    intersect_lines(line1, line2, crossing_found, param1, param2, crossing);
-    draw_lines();
-    compose_report(crossing, line1, line2);
-    end_drawing();
+    run_drawing();
     heap.counting = false;
     return {heap.allocations, heap.releases};
 }
