@@ -160,6 +160,7 @@ int main(int argc, char** argv)
         }
     }
     if (n < 1 || runs < 1) return 64;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each run's line as soon as it is done
 
     init_plot_state();
     const std::vector<Segment> segs = make_segments(size_t(n), uint64_t(seed));
