@@ -1,0 +1,192 @@
+// The window backend of the screen: an SDL2 window that shows the framebuffer at the
+// largest whole-number scale that fits, and a PC keyboard fed from the window's keys.
+// The window only shows the picture; every pixel is drawn by the screen core.
+#include <SDL2/SDL.h>
+
+#include <cerrno> // program_invocation_short_name
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fp_traps.h"
+#include "platform/graph.h"
+#include "platform/keymap.h"
+#include "platform/screen.h"
+#include "platform/window/window_keys.h"
+
+namespace {
+
+struct WindowState {
+    bool video_on;
+    bool shown;       // the first frame has been presented
+    bool idle_before; // the last poll left the keyboard empty
+    SDL_Window* window;
+};
+
+WindowState win;
+
+volatile sig_atomic_t interrupt_seen;
+
+// SIGINT from the terminal is the keyboard's Ctrl-Break.
+void on_interrupt(int) { interrupt_seen = 1; }
+
+void catch_interrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// Where no display is reachable SDL falls back to drivers that show nothing; they count
+// as graphics hardware only when the person picked a driver through SDL_VIDEODRIVER.
+bool shows_a_picture(const char* driver)
+{
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
+           std::strcmp(driver, "evdev") != 0;
+}
+
+// The largest whole-number scale of the screen that fits the desktop's usable area.
+int initial_scale()
+{
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int by_width = usable.w / screen_width;
+    const int by_height = usable.h / screen_height;
+    const int scale = by_width < by_height ? by_width : by_height;
+    return scale < 1 ? 1 : scale;
+}
+
+// A pixel of 1 to 4 bytes: the low bytes of its value, on a little-endian machine.
+void put_pixel(uint8_t* at, int bytes, uint32_t value) { std::memcpy(at, &value, size_t(bytes)); }
+
+// The framebuffer into the window's surface: nearest-neighbour at a whole-number scale,
+// centred on black.
+void present()
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+    if (!surface) return;
+    const int bytes = surface->format->BytesPerPixel;
+    uint32_t colors[16];
+    for (int i = 0; i < 16; ++i)
+        colors[i] = SDL_MapRGB(surface->format, screen_palette[i].r, screen_palette[i].g, screen_palette[i].b);
+    const int by_width = surface->w / screen_width;
+    const int by_height = surface->h / screen_height;
+    int scale = by_width < by_height ? by_width : by_height;
+    if (scale < 1) scale = 1;
+    const int left = (surface->w - screen_width * scale) / 2;
+    const int top = (surface->h - screen_height * scale) / 2;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    for (int dy = top < 0 ? 0 : top; dy < surface->h && dy < top + screen_height * scale; ++dy) {
+        const uint8_t* source = screen_framebuffer.pixels[(dy - top) / scale];
+        uint8_t* row = static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(dy) * surface->pitch;
+        for (int dx = left < 0 ? 0 : left; dx < surface->w && dx < left + screen_width * scale; ++dx)
+            put_pixel(row + ptrdiff_t(dx) * bytes, bytes, colors[source[(dx - left) / scale]]);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(win.window);
+}
+
+void handle(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        keymap_press(window_key_of(event.key.keysym.scancode, event.key.keysym.sym),
+                     window_modifiers_of(event.key.keysym.mod));
+        break;
+    case SDL_QUIT:
+        keyboard_close();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: keyboard_close(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (win.shown) present();
+            break;
+        default: break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool backend_detect(int16_t& driver, int16_t& mode)
+{
+    if (!win.video_on) {
+        FpTrapsMasked masked;
+        // SIGINT and SIGTERM stay ours; the picture goes to the window without GL, which
+        // would make SDL re-create the window behind our back.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!shows_a_picture(SDL_GetCurrentVideoDriver())) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        win.video_on = true;
+        catch_interrupt();
+    }
+    driver = graph_driver_vga;
+    mode = graph_mode_vga_hi;
+    return true;
+}
+
+bool backend_start(int16_t driver, int16_t mode)
+{
+    if (!win.video_on || driver != graph_driver_vga || mode != graph_mode_vga_hi) return false;
+    if (win.window) return true;
+    FpTrapsMasked masked;
+    const int scale = initial_scale();
+    // Hidden until the drawing is done, so that the first frame shown is the picture.
+    win.window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, screen_width * scale, screen_height * scale,
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!win.window) return false;
+    SDL_SetWindowMinimumSize(win.window, screen_width, screen_height);
+    win.shown = false;
+    win.idle_before = false;
+    return true;
+}
+
+// The first poll comes after the drawing: the window appears with the picture. A poll
+// that finds nothing to do after one that left the keyboard empty waits a little for the
+// next event, so that the program's wait does not spin the processor.
+void backend_poll()
+{
+    if (!win.window) return;
+    FpTrapsMasked masked;
+    if (!win.shown) {
+        SDL_ShowWindow(win.window);
+        win.shown = true;
+        present();
+    }
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        handle(event);
+        any = true;
+    }
+    if (!any && win.idle_before && !keyboard_has_key() && SDL_WaitEventTimeout(&event, 10)) handle(event);
+    if (interrupt_seen) {
+        interrupt_seen = 0;
+        keyboard_break();
+    }
+    win.idle_before = !keyboard_has_key();
+}
+
+void backend_close()
+{
+    FpTrapsMasked masked;
+    if (win.window) SDL_DestroyWindow(win.window);
+    win.window = nullptr;
+    if (win.video_on) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    win.video_on = false;
+}

@@ -1,0 +1,299 @@
+// The real programs in a real X server (Xvfb, one per test): the window's picture against
+// the in-memory screen's, the keys that end the wait, Ctrl-Break, SIGINT, the close
+// button, and the start with no display at all.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/e2e/x_session.h"
+#include "tests/platform/child_process.h"
+#include "tests/support/png_read.h"
+#include "tests/support/run_process.h"
+
+namespace {
+
+const std::string intersect = INTERSECT_WINDOW_PATH;
+const std::string intersect_plot = INTERSECT_PLOT_WINDOW_PATH;
+const std::string memory = INTERSECT_MEMORY_PATH;
+const std::string plot_memory = INTERSECT_PLOT_MEMORY_PATH;
+
+const char bgi_error[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
+
+// Room for the picture at twice its size: the window opens at scale 2.
+const char screen_size[] = "1344x1024x24";
+
+// The in-memory screen's picture of the same program, as 0xRRGGBB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+};
+
+Picture memory_picture(const std::string& harness, const std::string& input = {})
+{
+    const std::string png = temp_path("memory_picture.png");
+    Picture picture;
+    if (run_process(harness, {"--png", png, "--key", "13"}, input).status != 0) return picture;
+    PngImage image;
+    if (!read_png(png, image)) return picture;
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    for (const uint8_t i : image.indices) {
+        const png_color c = image.palette.at(i);
+        picture.rgb.push_back(uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
+    }
+    return picture;
+}
+
+// The window shows the picture at a whole-number scale, centred on black: "" or what
+// differs first.
+std::string compare(const WindowPixels& window, const Picture& picture)
+{
+    if (picture.width == 0) return "no picture to compare with";
+    const int scale = std::min(window.width / picture.width, window.height / picture.height);
+    if (scale < 1) return "window smaller than the picture";
+    const int left = (window.width - picture.width * scale) / 2;
+    const int top = (window.height - picture.height * scale) / 2;
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+            const int px = x - left, py = y - top;
+            const bool inside = px >= 0 && py >= 0 && px < picture.width * scale && py < picture.height * scale;
+            const uint32_t want =
+                inside ? picture.rgb[size_t(py / scale) * size_t(picture.width) + size_t(px / scale)] : 0;
+            const uint32_t got = window.rgb[size_t(y) * size_t(window.width) + size_t(x)];
+            if (got != want) {
+                char what[128];
+                std::snprintf(what, sizeof what, "window pixel (%d, %d) is %06X, want %06X (scale %d)", x, y, got,
+                              want, scale);
+                return what;
+            }
+        }
+    return "";
+}
+
+// Waits until the window shows the picture; "" or the last difference seen.
+std::string wait_for_picture(Display* x, Window w, const Picture& picture, Seconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    std::string difference = "window not readable";
+    while (Clock::now() < deadline) {
+        WindowPixels pixels;
+        if (read_window(x, w, pixels)) {
+            difference = compare(pixels, picture);
+            if (difference.empty()) return "";
+        }
+        usleep(5000);
+    }
+    return difference;
+}
+
+// Waits until the window's first non-black pixel of the picture, at the scale of the
+// window's size, shows: a read of one pixel, so that the moment is taken closely.
+bool wait_for_first_pixel(Display* x, Window w, const Picture& picture, Seconds limit)
+{
+    size_t first = 0;
+    while (first < picture.rgb.size() && picture.rgb[first] == 0) ++first;
+    if (first == picture.rgb.size()) return false;
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x, w, &attributes)) {
+            const int scale = std::max(1, std::min(attributes.width / picture.width, attributes.height / picture.height));
+            const int px = int(first % size_t(picture.width)) * scale, py = int(first / size_t(picture.width)) * scale;
+            const int left = (attributes.width - picture.width * scale) / 2;
+            const int top = (attributes.height - picture.height * scale) / 2;
+            if (XImage* image = XGetImage(x, w, left + px, top + py, 1, 1, AllPlanes, ZPixmap)) {
+                const unsigned long v = XGetPixel(image, 0, 0);
+                XDestroyImage(image);
+                if (v != 0) return true;
+            }
+        }
+        usleep(500);
+    }
+    return false;
+}
+
+// Keys go to the window through the X server's test extension, as typed keys do.
+int press(const std::string& display, Window w, const std::string& keys)
+{
+    Child xdotool = spawn("/usr/bin/xdotool", {"windowfocus", std::to_string(w), "key", keys}, {"DISPLAY=" + display});
+    return finish(xdotool, Seconds(20)).status;
+}
+
+class WindowProgram : public ::testing::Test {
+protected:
+    XServer server;
+    Child program;
+    Window window = 0;
+
+    void SetUp() override { ASSERT_TRUE(server.start(screen_size)) << "Xvfb did not start"; }
+
+    void TearDown() override
+    {
+        if (program.pid > 0) {
+            kill(program.pid, SIGKILL);
+            finish(program, Seconds(10));
+        }
+        server.stop();
+    }
+
+    // Starts the program and waits until its window shows the in-memory picture.
+    void start_showing(const std::string& path, const std::string& harness, const std::string& input = {})
+    {
+        const Picture picture = memory_picture(harness, input);
+        ASSERT_EQ(picture.width, 640);
+        const auto started = Clock::now();
+        program = spawn(path, {}, {"DISPLAY=" + server.display}, input);
+        const std::string title = path.substr(path.rfind('/') + 1);
+        window = find_window(server.x, title, Seconds(20));
+        ASSERT_NE(window, 0u) << "no window titled " << title;
+        const double mapped_ms = Seconds(Clock::now() - started).count() * 1000;
+        ASSERT_TRUE(wait_for_first_pixel(server.x, window, picture, Seconds(20))) << "nothing drawn";
+        const double ms = Seconds(Clock::now() - started).count() * 1000;
+        std::printf("start-up: window mapped after %.0f ms, the picture shown after %.0f ms\n", mapped_ms, ms);
+        RecordProperty("first_frame_ms", int(ms));
+        ASSERT_EQ(wait_for_picture(server.x, window, picture, Seconds(20)), "");
+    }
+
+    ChildEnd end() { return finish(program, Seconds(20)); }
+};
+
+TEST_F(WindowProgram, ShowsTheInMemoryPictureScaledAndEndsOnAKey)
+{
+    start_showing(intersect, memory);
+    WindowPixels pixels;
+    ASSERT_TRUE(read_window(server.x, window, pixels));
+    EXPECT_EQ(pixels.width, 1280); // the largest whole-number scale that fits 1344 x 1024
+    EXPECT_EQ(pixels.height, 960);
+    ASSERT_EQ(press(server.display, window, "Return"), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(WindowProgram, ArrowKeyEndsTheWait)
+{
+    start_showing(intersect, memory);
+    ASSERT_EQ(press(server.display, window, "Up"), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(WindowProgram, ModifierAloneDoesNotEndTheWait)
+{
+    start_showing(intersect, memory);
+    ASSERT_EQ(press(server.display, window, "Shift_L"), 0);
+    ASSERT_EQ(press(server.display, window, "Control_L"), 0);
+    usleep(300000);
+    EXPECT_EQ(waitpid(program.pid, nullptr, WNOHANG), 0) << "ended on a modifier";
+    ASSERT_EQ(press(server.display, window, "shift+a"), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(WindowProgram, CtrlCInTheWindowIsCtrlBreak)
+{
+    start_showing(intersect, memory);
+    ASSERT_EQ(press(server.display, window, "ctrl+c"), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "^C\n");
+}
+
+TEST_F(WindowProgram, CtrlPauseInTheWindowIsCtrlBreak)
+{
+    start_showing(intersect, memory);
+    ASSERT_EQ(press(server.display, window, "ctrl+Pause"), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "^C\n");
+}
+
+TEST_F(WindowProgram, SigintIsCtrlBreak)
+{
+    start_showing(intersect, memory);
+    ASSERT_EQ(kill(program.pid, SIGINT), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "^C\n");
+}
+
+TEST_F(WindowProgram, SigtermEndsTheProgram)
+{
+    start_showing(intersect, memory);
+    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(r.signal, SIGTERM);
+}
+
+TEST_F(WindowProgram, CloseButtonEndsLikeAKey)
+{
+    start_showing(intersect, memory);
+    send_delete_window(server.x, window);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(WindowProgram, ResizedWindowKeepsAWholeScaleOnBlack)
+{
+    start_showing(intersect, memory);
+    const Picture picture = memory_picture(memory);
+    for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{1339, 1011}, std::pair{640, 480}}) {
+        XMoveResizeWindow(server.x, window, 0, 0, unsigned(w), unsigned(h)); // all on the screen, to be read
+        XSync(server.x, False);
+        ASSERT_EQ(wait_for_picture(server.x, window, picture, Seconds(20)), "") << w << " x " << h;
+        WindowPixels pixels;
+        ASSERT_TRUE(read_window(server.x, window, pixels));
+        EXPECT_EQ(pixels.width, w);
+        EXPECT_EQ(pixels.height, h);
+    }
+    ASSERT_EQ(press(server.display, window, "space"), 0);
+    EXPECT_EQ(end().status, 0);
+}
+
+// The plot program asks for its plot file first, then shows the same picture.
+TEST_F(WindowProgram, PlotProgramShowsItsPictureAndWritesThePlot)
+{
+    const std::string window_plot = temp_path("window.plt");
+    const std::string memory_plot = temp_path("memory.plt");
+    const ProcessResult reference =
+        run_process(plot_memory, {"--key", "13"}, memory_plot + "\n");
+    ASSERT_EQ(reference.status, 0);
+    start_showing(intersect_plot, plot_memory, window_plot + "\n");
+    ASSERT_EQ(press(server.display, window, "Escape"), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, reference.out);
+    EXPECT_NE(read_file(memory_plot), "<missing>");
+    EXPECT_EQ(read_file(window_plot), read_file(memory_plot));
+}
+
+// With no display SDL would fall back to drivers that show nothing: no graphics, the
+// graphics layer's stop and status 1, at once.
+TEST(NoDisplay, GraphicsDoesNotStart)
+{
+    const auto started = Clock::now();
+    Child program = spawn(intersect, {}, {});
+    const ChildEnd r = finish(program, Seconds(20));
+    const double seconds = Seconds(Clock::now() - started).count();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, bgi_error);
+    EXPECT_LT(seconds, 5.0);
+}
+
+// A driver that shows nothing, asked for on purpose, starts graphics; the program then
+// waits for a key that cannot come, and SIGINT ends it as Ctrl-Break.
+TEST(NoDisplay, DriverAskedForStartsGraphics)
+{
+    Child program = spawn(intersect, {}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(wait_until_caught(program.pid, SIGINT, Seconds(20)));
+    usleep(100000);
+    ASSERT_EQ(kill(program.pid, SIGINT), 0);
+    const ChildEnd r = finish(program, Seconds(20));
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "^C\n");
+}
+
+} // namespace
