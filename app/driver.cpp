@@ -3,6 +3,7 @@
 #include "app/intersect.h"
 #include "app/report.h"
 #include "app/vec.h"
+#include "platform/fp_traps.h"
 #include "platform/runtime.h"
 #include "plot/channel.h"
 #include "plot/clip.h"
@@ -23,6 +24,7 @@ bool crossing_found;
 
 void program_main()
 {
+    fp_traps_enable();  // the run-time support readies floating-point arithmetic first
     init_plot_state();
     run_program();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/fp_traps.h"
 #include "platform/graph.h"
 #include "platform/record.h"
 #include "platform/runtime.h"
@@ -104,7 +105,10 @@ struct ErrorTail {
 ErrorTail error_tail(int number)
 {
     ErrorTail tail{};
-    if (number != 0) std::snprintf(tail.text, sizeof tail.text, " error %d", number);
+    if (number != 0) {
+        const FpTrapsMasked masked;  // the C library's formatting
+        std::snprintf(tail.text, sizeof tail.text, " error %d", number);
+    }
     return tail;
 }
 

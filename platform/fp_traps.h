@@ -5,8 +5,14 @@
 
 #include <fenv.h>
 
-// Unmasks the three traps; the flags raised so far are cleared first.
+// Installs the fault handler and unmasks the three traps; the flags raised so far are
+// cleared first. A trap stops the program with runtime_error: division by zero (also an
+// integer one) 200, overflow 205, invalid operation and any other fault 207, located at
+// the faulting instruction. Underflow and inexact results stay masked.
 void fp_traps_enable();
+
+// The run-time error number of a SIGFPE with the given si_code.
+int fp_fault_error_number(int si_code);
 
 // Masks the traps for its lifetime, then restores them with the flags that the masked
 // code raised cleared (an unmasked trap with its flag set would fire at once).

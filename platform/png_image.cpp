@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <png.h>
 
+#include "platform/fp_traps.h"
+
 bool framebuffer_write_png(const Framebuffer& fb, const char* path)
 {
+    // libpng and stdio are not our arithmetic: their faults must not stop the program.
+    const FpTrapsMasked masked;
     FILE* f = std::fopen(path, "wb");
     if (!f) {
         std::fprintf(stderr, "cannot write %s\n", path);

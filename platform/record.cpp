@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/fp_traps.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -68,9 +69,13 @@ void record_format(const char* format, ...)
     if (!record_active()) return;
     char line[1024];
     va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    int n;
+    {
+        const FpTrapsMasked masked;  // the C library's formatting
+        va_start(args, format);
+        n = std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+    }
     if (n < 0) return;
     if (size_t(n) >= sizeof line) n = sizeof line - 1;
     record_line({line, size_t(n)});

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/fp_traps.h"
 #include "platform/record.h"
 
 // Start of the program image, provided by the linker.
@@ -62,6 +63,7 @@ void runtime_error(int number, const void* address)
 {
     const uintptr_t offset = uintptr_t(address) - uintptr_t(&__executable_start);
     char text[64];
+    const FpTrapsMasked masked;  // the C library's formatting
     const int n = std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", number,
                                 unsigned(offset >> 16 & 0xFFFF), unsigned(offset & 0xFFFF));
     runtime_write_all(1, text, size_t(n));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/font.h"
+#include "platform/fp_traps.h"
 #include "platform/graph.h"
 #include "platform/record.h"
 #include "platform/runtime.h"
@@ -45,6 +46,7 @@ CallLine call_line(const char* format, ...)
 {
     CallLine line;
     va_list args;
+    const FpTrapsMasked masked;  // the C library's formatting
     va_start(args, format);
     std::vsnprintf(line.head, sizeof line.head, format, args);
     va_end(args);
@@ -56,7 +58,10 @@ void require_graphics(const CallLine& call, std::string_view text = {}, bool has
 {
     if (graph.started) return;
     char head[80];
-    std::snprintf(head, sizeof head, "bgi_error %s", call.head);
+    {
+        const FpTrapsMasked masked;
+        std::snprintf(head, sizeof head, "bgi_error %s", call.head);
+    }
     if (has_text)
         record_quoted_line(head, text);
     else

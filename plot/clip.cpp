@@ -21,6 +21,19 @@ void clip_outcode(Extended x, Extended y, uint8_t& code, WorldRect rect)
     code = c;
 }
 
+namespace {
+
+// The nearest point of rect: each coordinate clamped to its range.
+void corner_clamp(Vec2& p, WorldRect rect)
+{
+    if (p.x < rect.min.x) p.x = rect.min.x;
+    if (p.x > rect.max.x) p.x = rect.max.x;
+    if (p.y < rect.min.y) p.y = rect.min.y;
+    if (p.y > rect.max.y) p.y = rect.max.y;
+}
+
+}  // namespace
+
 void clip_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible)
 {
     visible = true;
@@ -29,11 +42,12 @@ void clip_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible)
     uint8_t c1, c2;
     clip_outcode(p1.x, p1.y, c1, rect);
     clip_outcode(p2.x, p2.y, c2, rect);
-    for (int moves = 0;; ++moves) {
+    int moves = 0;  // moves of the end being clipped: p1 until it is inside, then p2
+    for (;;) {
         if (c1 == 0 && c2 == 0) {
             return;
         }
-        if ((c1 & c2) != 0 || moves == clip_max_moves) {
+        if ((c1 & c2) != 0) {
             visible = false;
             return;
         }
@@ -52,12 +66,23 @@ void clip_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible)
             ny = y1 + ((y2 - y1) * (rect.min.x - x1)) / (x2 - x1);
             nx = rect.min.x;
         }
-        if (c1 != 0) {
-            p1 = {nx, ny};
-            clip_outcode(p1.x, p1.y, c1, rect);
-        } else {
-            p2 = {nx, ny};
-            clip_outcode(p2.x, p2.y, c2, rect);
+        const bool first = c1 != 0;
+        Vec2& p = first ? p1 : p2;
+        uint8_t& c = first ? c1 : c2;
+        p = {nx, ny};
+        clip_outcode(p.x, p.y, c, rect);
+        if (c != 0 && ++moves >= clip_max_moves) {
+            // The end bounces between two edge lines: the segment passes the corner there
+            // within rounding, so the end is put on that corner.
+            corner_clamp(p, rect);
+            clip_outcode(p.x, p.y, c, rect);
+            if (c != 0) {  // only a rectangle whose min lies beyond its max
+                visible = false;
+                return;
+            }
+        }
+        if (c == 0) {
+            moves = 0;
         }
     }
 }

@@ -11,8 +11,9 @@ constexpr uint8_t clip_right = 2;
 constexpr uint8_t clip_below = 4;
 constexpr uint8_t clip_above = 8;
 
-// A segment that passes within rounding distance of a corner can make the end points
-// bounce between the two edge lines there; after this many moves it is rejected.
+// A segment that passes within rounding distance of a corner can make an end point
+// bounce between the two edge lines there; after this many moves of one end (an ordinary
+// end needs at most two) that end is put on the corner.
 constexpr int clip_max_moves = 8;
 
 void clip_outcode(Extended x, Extended y, uint8_t& code, WorldRect rect);

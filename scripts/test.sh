@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug and the
-# release build.
+# release build, and the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer,
+# leaks); then runs each fuzz target for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-for preset in debug release; do
+for preset in debug release asan; do
   echo "=== $preset build and tests"
   cmake --workflow --preset "$preset"
 done
+echo "=== fuzzing"
+scripts/fuzz.sh
 echo "All tests passed."

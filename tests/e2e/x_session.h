@@ -159,7 +159,7 @@ struct XServer {
             number.append(c, size_t(n));
         }
         if (number.find('\n') == std::string::npos) return false;
-        display = ":" + number.substr(0, number.find('\n'));
+        display.assign(1, ':').append(number, 0, number.find('\n'));
         x = XOpenDisplay(display.c_str());
         // A window that goes away while it is read is a failed read, not the test's end.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });

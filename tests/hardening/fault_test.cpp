@@ -1,0 +1,243 @@
+// Floating-point faults stop the program with the run-time stop: division by zero 200,
+// overflow 205, invalid operation 207, located in the code that faulted. Underflow and
+// inexact results pass; faults inside a masked scope (third-party calls) pass as well.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <regex>
+
+#include "app/vec.h"
+#include "platform/fp_traps.h"
+#include "platform/png_image.h"
+#include "plot/fit.h"
+#include "plot/plot_state.h"
+#include "tests/platform/child_process.h"
+
+extern "C" const char __executable_start;
+extern "C" const char etext;
+
+namespace {
+
+// The body runs in a child with the traps on, as in the program; status 0 when it ends
+// without a stop.
+ChildResult run_trapped(const std::function<void()>& body)
+{
+    return run_in_child([&] {
+        fp_traps_enable();
+        body();
+        _exit(0);
+    });
+}
+
+uintptr_t offset_of(const void* p) { return uintptr_t(p) - uintptr_t(&__executable_start); }
+
+// The code location of a stop message, as an offset in the program image; the message
+// must be exactly "Runtime error NNN at SSSS:OOOO." CR LF.
+bool stop_location(const std::string& out, int number, uintptr_t& offset)
+{
+    char head[32];
+    std::snprintf(head, sizeof head, "Runtime error %03d at ", number);
+    static const std::regex form("Runtime error [0-9]{3} at ([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n");
+    std::smatch m;
+    if (out.rfind(head, 0) != 0 || !std::regex_match(out, m, form)) return false;
+    offset = std::stoul(m[1].str(), nullptr, 16) << 16 | std::stoul(m[2].str(), nullptr, 16);
+    return true;
+}
+
+// The stop came from the program's own code, less than `span` bytes from `function` (its
+// own code or a helper of the same file next to it).
+void expect_stop_near(const ChildResult& r, int number, const void* function, uintptr_t span)
+{
+    EXPECT_EQ(r.status, number) << r.out;
+    uintptr_t offset = 0;
+    ASSERT_TRUE(stop_location(r.out, number, offset)) << r.out;
+    EXPECT_LT(offset, offset_of(&etext)) << "not in the program's code";
+    const uintptr_t f = offset_of(function);
+    EXPECT_LT(offset > f ? offset - f : f - offset, span) << std::hex << offset << " vs " << f;
+}
+
+// The fit's code with its helpers, generous enough for a sanitizer build.
+constexpr uintptr_t fit_code_span = 0x4000;
+
+template <typename F>
+const void* code_of(F* f)
+{
+    return reinterpret_cast<const void*>(f);
+}
+
+long double signaling_nan() { return std::numeric_limits<long double>::signaling_NaN(); }
+
+// Results that the compiler may not drop.
+volatile long double sink;
+volatile double dsink;
+
+// Every test binary runs with the traps on (tests/support/fp_traps_on.cpp), so a fault in
+// any test's call into our code, or into an unmasked library, stops it.
+TEST(FpFault, TestsRunWithTheTrapsOn)
+{
+    EXPECT_EQ(fegetexcept(), FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
+}
+
+// The handler's table, every si_code the kernel gives for SIGFPE.
+TEST(FpFault, ErrorNumberOfEachKind)
+{
+    const struct {
+        int code;
+        int number;
+    } cases[] = {{FPE_FLTDIV, 200}, {FPE_INTDIV, 200}, {FPE_FLTOVF, 205}, {FPE_FLTINV, 207},
+                 {FPE_FLTUND, 207}, {FPE_FLTRES, 207}, {FPE_INTOVF, 207}, {FPE_FLTSUB, 207}, {0, 207}};
+    for (const auto& c : cases) EXPECT_EQ(fp_fault_error_number(c.code), c.number) << c.code;
+}
+
+// Real faults of each kind, raised by the hardware, stop with their number; underflow and
+// inexact results, and faults with the traps masked, do not stop.
+TEST(FpFault, RaisedFaultsStopOrPass)
+{
+    static volatile long double zero = 0.0L, one = 1.0L, huge = LDBL_MAX, tiny = LDBL_MIN;
+    static volatile double dzero = 0.0, dhuge = DBL_MAX;
+    const struct {
+        const char* what;
+        void (*fault)();
+        int status;  // 0 when the body ends without a stop
+    } cases[] = {
+        {"80-bit division by zero", [] { sink = one / zero; }, 200},
+        {"80-bit overflow", [] { sink = huge * huge; }, 205},
+        {"80-bit 0/0", [] { sink = zero / zero; }, 207},
+        {"80-bit sqrt(-1)", [] { sink = sqrtl(-one); }, 207},
+        {"80-bit signaling NaN", [] { sink = signaling_nan() + one; }, 207},
+        {"double division by zero", [] { dsink = 1.0 / dzero; }, 200},
+        {"double overflow", [] { dsink = dhuge * dhuge; }, 205},
+        {"underflow passes", [] { sink = tiny * tiny; }, 0},
+        {"inexact passes", [] { sink = one / 3.0L; }, 0},
+        {"masked division by zero passes", [] { const FpTrapsMasked m; sink = one / zero; }, 0},
+        {"masked overflow passes", [] { const FpTrapsMasked m; sink = huge * huge; }, 0},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = run_trapped(c.fault);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.out;
+        if (c.status == 0) {
+            EXPECT_EQ(r.out, "") << c.what;
+        } else {
+            uintptr_t offset = 0;
+            EXPECT_TRUE(stop_location(r.out, c.status, offset)) << c.what << ": " << r.out;
+        }
+    }
+}
+
+// After a masked scope the traps are on again, and the flags the masked code raised do not
+// fire later.
+TEST(FpFault, MaskedScopeRestoresTheTraps)
+{
+    static volatile long double zero = 0.0L, one = 1.0L;
+    const ChildResult passes = run_trapped([] {
+        {
+            const FpTrapsMasked m;
+            sink = one / zero;
+            sink = zero / zero;
+        }
+        sink = one + one;  // the next 80-bit operation after the scope
+        if (fegetexcept() != (FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID)) _exit(1);
+        {
+            const FpTrapsMasked outer;
+            { const FpTrapsMasked inner; }
+            if (fegetexcept() != 0) _exit(2);  // the inner scope restores the outer's masks
+        }
+    });
+    EXPECT_EQ(passes.status, 0) << passes.out;
+    const ChildResult stops = run_trapped([] {
+        { const FpTrapsMasked m; }
+        sink = one / zero;
+    });
+    EXPECT_EQ(stops.status, 200);
+    EXPECT_EQ(stops.out.rfind("Runtime error 200 at ", 0), 0u) << stops.out;
+}
+
+// libpng and stdio run under the traps when the program writes its picture.
+TEST(FpFault, NoTrapInsideThePngWriter)
+{
+    const std::string path = temp_path("fault.png");
+    const ChildResult r = run_trapped([&] {
+        static Framebuffer fb{};
+        if (!framebuffer_write_png(fb, path.c_str())) _exit(1);
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read_file(path).substr(1, 3), "PNG");
+    std::remove(path.c_str());
+}
+
+// The system's own arithmetic: each fault of the conventions, provoked through the
+// operations that meet it, with its exact message, status and location.
+TEST(FpFault, OverflowInTheVectorArithmetic)
+{
+    expect_stop_near(run_trapped([] {
+        Extended r;
+        vec_dot({1e3000L, 0}, {1e3000L, 0}, r);
+    }), 205, code_of(&vec_dot), 0x200);
+    expect_stop_near(run_trapped([] {
+        Extended len;
+        vec_length({2e2466L, 0}, len);  // the square exceeds the largest 80-bit value
+    }), 205, code_of(&vec_length), 0x200);
+}
+
+TEST(FpFault, InvalidOperationInTheVectorArithmetic)
+{
+    expect_stop_near(run_trapped([] {
+        Vec2 r;
+        vec_sub({signaling_nan(), 0}, {1, 1}, r);
+    }), 207, code_of(&vec_sub), 0x200);
+}
+
+TEST(FpFault, DivisionByZeroInTheScreenFit)
+{
+    // A window of height zero: the height fit divides the screen height by it.
+    expect_stop_near(run_trapped([] {
+        plot_state = PlotState{};
+        plot_state.aspect = 1.0L;
+        plot_state.world_width = 10.0L;
+        plot_state.world_height = 0.0L;
+        set_default_screen_area();
+        fit_screen();
+    }), 200, code_of(&fit_screen), fit_code_span);
+}
+
+TEST(FpFault, ZeroScaleIsADivisionByZero)
+{
+    const ChildResult r = run_trapped([] { set_world_from_scale(0.0L); });
+    uintptr_t offset = 0;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(stop_location(r.out, 200, offset)) << r.out;
+    EXPECT_LT(offset, offset_of(&etext));
+}
+
+// A window far from the origin: the world origin's device coordinate leaves the 32-bit
+// range, and the conversion stops with 207, as the hardware conversion did.
+TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
+{
+    const ChildResult r = run_trapped([] {
+        plot_state = PlotState{};
+        plot_state.aspect = 1.0L;
+        plot_state.world.min = {1e9L, 1e9L};
+        set_world_from_scale(0.5L);
+        set_default_screen_area();
+        fit_screen();
+    });
+    expect_stop_near(r, 207, code_of(&fit_screen), fit_code_span);
+    // Just inside the range the fit goes through.
+    const ChildResult inside = run_trapped([] {
+        plot_state = PlotState{};
+        plot_state.aspect = 1.0L;
+        plot_state.world.min = {1e8L, 1e8L};
+        set_world_from_scale(0.5L);
+        set_default_screen_area();
+        fit_screen();
+        DevPoint s{}, p{};
+        world_to_devices(plot_state.world.min, s, p);
+    });
+    EXPECT_EQ(inside.status, 0) << inside.out;
+}
+
+}  // namespace
