@@ -2,11 +2,7 @@
 
 #include "platform/runtime.h"
 
-int32_t trunc_to_int32(Extended v)
+[[gnu::noinline]] void trunc_out_of_range()
 {
-    // The comparisons are false for NaN, which therefore fails as well.
-    if (!(v > -2147483649.0L && v < 2147483648.0L)) {
-        runtime_error(207, RUNTIME_CALLER_ADDRESS);
-    }
-    return static_cast<int32_t>(v);
+    runtime_error(207, RUNTIME_CALLER_ADDRESS);
 }

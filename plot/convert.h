@@ -5,9 +5,24 @@
 
 #include "plot/types.h"
 
+// A value outside the 32-bit range: run-time error 207, located at the caller.
+[[noreturn]] void trunc_out_of_range();
+
 // Truncation toward zero to a signed 32-bit integer. A value outside that range (or not
 // a number) is an invalid operation, as the hardware conversion makes it: run-time error 207.
-int32_t trunc_to_int32(Extended v);
+// Inline, with the truncating store (FISTTP, SSE3): the plain conversion switches the x87
+// rounding mode there and back for every value, which stalls the pipeline, and every
+// mapped point needs two to four conversions.
+inline int32_t trunc_to_int32(Extended v)
+{
+    // The comparisons are false for NaN, which therefore fails as well.
+    if (!(v > -2147483649.0L && v < 2147483648.0L)) {
+        trunc_out_of_range();
+    }
+    int32_t result;
+    asm("fisttpl %0" : "=m"(result) : "t"(v) : "st");
+    return result;
+}
 
 // The low 16 bits of a 32-bit value, as a device coordinate stores them.
 inline int16_t low16(int32_t v)

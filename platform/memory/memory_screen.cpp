@@ -45,6 +45,12 @@ bool memory_screen_script(MemoryKey key)
     return true;
 }
 
+void memory_screen_script_clear()
+{
+    memory.script_length = 0;
+    memory.script_next = 0;
+}
+
 void memory_screen_write_png_at_exit(const char* path)
 {
     std::strncpy(memory.png_path, path, sizeof memory.png_path - 1);

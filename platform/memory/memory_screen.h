@@ -26,6 +26,8 @@ void memory_screen_no_graphics();
 void memory_screen_type_ahead(MemoryKey key);
 // Appends the key to the script; false when the script (64 keys) is full.
 bool memory_screen_script(MemoryKey key);
+// Empties the script, used or not, so that a harness that draws many times can script anew.
+void memory_screen_script_clear();
 // The framebuffer is written to path as a PNG when the program ends through exit
 // (normally, or with status 1 or 255); a run-time error stop writes nothing.
 void memory_screen_write_png_at_exit(const char* path);

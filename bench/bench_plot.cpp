@@ -1,0 +1,76 @@
+#include "bench/bench_plot.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <unistd.h>
+
+#include "plot/channel.h"
+#include "plot/clip.h"
+#include "plot/fit.h"
+#include "plot/graphics.h"
+#include "plot/hpgl.h"
+#include "plot/plot_state.h"
+
+void bench_open_channel(const char* path)
+{
+    text_assign(path, plot_state.plot_channel.name);
+    select_plot_channel(3);  // kind 3: the name as it stands, reopened
+}
+
+void bench_set_up(bool plotter_on)
+{
+    PlotState& st = plot_state;
+    st.plotter_on = plotter_on;
+    st.scale_cm = 0.5L;
+    st.world.min.x = -20.0L;
+    st.world.min.y = -20.0L;
+    plotter_begin();
+    start_graphics(Text255{});
+    set_world_from_scale(st.scale_cm);
+    set_default_screen_area();
+    set_default_plot_area();
+    fit_devices();
+}
+
+WorldRect bench_world() { return plot_state.world; }
+
+std::vector<Segment> make_segments(size_t n, uint64_t seed)
+{
+    // The window as the driver's set-up computes it, without touching the plot state.
+    const double w = double(2.0L * (9.85L / (0.5L * (7910.0L / 10860.0L))));
+    const double h = double(2.0L * (9.85L / 0.5L));
+    const double cx = -20.0 + w / 2, cy = -20.0 + h / 2;
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> ux(cx - 1.5 * w, cx + 1.5 * w);
+    std::uniform_real_distribution<double> uy(cy - 1.5 * h, cy + 1.5 * h);
+    std::uniform_int_distribution<int> uc(1, 15);
+    std::vector<Segment> segs(n);
+    for (Segment& s : segs) {
+        s.a = {ux(rng), uy(rng)};
+        s.b = {ux(rng), uy(rng)};
+        s.color = int16_t(uc(rng));
+    }
+    return segs;
+}
+
+void plot_segment(Segment s)
+{
+    PlotState& st = plot_state;
+    Vec2 a = s.a, b = s.b;
+    clip_segment(a, b, st.clip, st.visible);
+    DevPoint sa{}, pa{}, sb{}, pb{};
+    world_to_devices(a, sa, pa);
+    world_to_devices(b, sb, pb);
+    if (st.visible) {
+        plotter_move_to(pa);
+        plotter_draw_to(pb, s.color);
+    }
+}
+
+std::string bench_scratch_path(const char* stem)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/intersect-bench-" + stem + "." +
+           std::to_string(getpid());
+}
