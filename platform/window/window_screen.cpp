@@ -157,8 +157,8 @@ bool backend_start(int16_t driver, int16_t mode)
 }
 
 // The first poll comes after the drawing: the window appears with the picture. A poll
-// that finds nothing to do after one that left the keyboard empty waits a little for the
-// next event, so that the program's wait does not spin the processor.
+// that finds nothing to do after one that left the keyboard empty sleeps 10 ms, so that
+// the program's wait does not spin the processor.
 void backend_poll()
 {
     if (!win.window) return;
@@ -174,7 +174,10 @@ void backend_poll()
         handle(event);
         any = true;
     }
-    if (!any && win.idle_before && !keyboard_has_key() && SDL_WaitEventTimeout(&event, 10)) handle(event);
+    // A plain sleep, not SDL_WaitEventTimeout: that one wakes itself through a second X
+    // connection that can meet the window already destroyed at the end, an X error that
+    // ends the program with status 1.
+    if (!any && win.idle_before && !keyboard_has_key()) SDL_Delay(10);
     if (interrupt_seen) {
         interrupt_seen = 0;
         keyboard_break();
