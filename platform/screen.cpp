@@ -45,6 +45,8 @@ CallLine call_line(const char* format, ...) __attribute__((format(printf, 1, 2))
 CallLine call_line(const char* format, ...)
 {
     CallLine line;
+    line.head[0] = '\0';
+    if (!record_active()) return line;  // drawing without a log formats nothing
     va_list args;
     const FpTrapsMasked masked;  // the C library's formatting
     va_start(args, format);
