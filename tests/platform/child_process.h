@@ -6,43 +6,19 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <unistd.h>
 
-struct ChildResult {
-    int status;      // exit status; 200 when the body returned; -1 when killed by a signal
-    std::string out; // everything written to standard output
-};
+#include "tests/support/run_process.h"
 
-// The body runs with standard input reading `input` (then end of input) and standard
-// output going into ChildResult::out. The input must fit a pipe (64 KiB).
+// What a child wrote to standard output, and its exit status: 200 when the body
+// returned, -1 when a signal ended it.
+using ChildResult = ProcessResult;
+
+// The body runs in a child process with standard input reading `input` (then end of
+// input) and standard output going into ChildResult::out.
 inline ChildResult run_in_child(const std::function<void()>& body, std::string_view input = {})
 {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return {-2, {}};
-    if (write(in[1], input.data(), input.size()) != ssize_t(input.size())) return {-2, {}};
-    close(in[1]);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[0]);
-        close(out[0]);
-        close(out[1]);
-        body();
-        _exit(200);
-    }
-    close(in[0]);
-    close(out[1]);
-    ChildResult result{-1, {}};
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(out[0], chunk, sizeof chunk)) > 0) result.out.append(chunk, size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    return result;
+    return finish_process(start_child(body, input));
 }
 
 // A file name in the test's temporary directory.

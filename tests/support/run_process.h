@@ -20,11 +20,10 @@ struct StartedProcess {
     int out;
 };
 
-// Starts the program; before_exec runs in the child just before the exec (to lower a
-// limit, or to ignore a signal). The input must fit a pipe (64 KiB).
-inline StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
-                                    std::string_view input = {},
-                                    const std::function<void()>& before_exec = {})
+// Forks a child whose standard input reads `input` (then end of input) and whose
+// standard output goes to a pipe, and runs body in it; a body that returns ends the
+// child with status 200. The input must fit a pipe (64 KiB).
+inline StartedProcess start_child(const std::function<void()>& body, std::string_view input = {})
 {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return {-1, -1};
@@ -37,17 +36,31 @@ inline StartedProcess start_process(const std::string& program, const std::vecto
         close(in[0]);
         close(out[0]);
         close(out[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (before_exec) before_exec();
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        body();
+        _exit(200);
     }
     close(in[0]);
     close(out[1]);
     return {pid, out[0]};
+}
+
+// Starts the program; before_exec runs in the child just before the exec (to lower a
+// limit, or to ignore a signal).
+inline StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
+                                    std::string_view input = {},
+                                    const std::function<void()>& before_exec = {})
+{
+    return start_child(
+        [&] {
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(program.c_str()));
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            if (before_exec) before_exec();
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        },
+        input);
 }
 
 // Reads the child's output to its end and waits for it.
