@@ -119,12 +119,14 @@ int reach_port(Device& dev)
 constexpr int took_nothing = -1;
 
 // All count bytes, retrying interrupted and short writes; 0, the errno, or took_nothing
-// for a write that accepted no byte. A reader that went away is an error, not a signal.
-int write_all(int fd, const uint8_t* bytes, size_t count)
+// for a write that accepted no byte. On a character device (a pipe, a socket, a tty) a
+// reader that went away is an error, not a signal; a regular file raises no SIGPIPE and
+// is spared the two extra system calls per hand-over.
+int write_all(int fd, const uint8_t* bytes, size_t count, bool character)
 {
     struct sigaction ignore {}, saved {};
     ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &saved);
+    if (character) sigaction(SIGPIPE, &ignore, &saved);
     int err = 0;
     while (count > 0) {
         const ssize_t w = ::write(fd, bytes, count);
@@ -142,7 +144,7 @@ int write_all(int fd, const uint8_t* bytes, size_t count)
         bytes += w;
         count -= size_t(w);
     }
-    sigaction(SIGPIPE, &saved, nullptr);
+    if (character) sigaction(SIGPIPE, &saved, nullptr);
     return err;
 }
 
@@ -176,7 +178,7 @@ int device_write(Device& dev, const uint8_t* bytes, size_t count)
         result = reach_port(dev);
     }
     if (result == 0) {
-        const int err = write_all(dev.fd, bytes, count);
+        const int err = write_all(dev.fd, bytes, count, dev.kind == DeviceKind::character);
         if (err == took_nothing) {
             result = dev.port >= 0 ? 162 : 101;  // a file that takes no more: the disk is full
         } else if (err != 0) {

@@ -34,10 +34,18 @@ int hand_over(PlotChannel& ch)
     return result;
 }
 
+// Fills the buffer up to its end at a time and hands it over whenever it is full.
 int append(PlotChannel& ch, const uint8_t* bytes, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        ch.buffer[ch.buffered++] = bytes[i];
+    while (count > 0) {
+        const size_t room = plot_buffer_size - ch.buffered;
+        const size_t n = count < room ? count : room;
+        for (size_t i = 0; i < n; ++i) {
+            ch.buffer[ch.buffered + i] = bytes[i];
+        }
+        ch.buffered = uint8_t(ch.buffered + n);
+        bytes += n;
+        count -= n;
         if (ch.buffered == plot_buffer_size) {
             if (const int result = hand_over(ch)) {
                 return result;

@@ -1,6 +1,7 @@
 // The plot channel: where the plotter's commands go, and its one write operation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -31,7 +32,9 @@ struct PlotItem {
     int16_t number;
     std::string_view text;
 
-    PlotItem(const char* s) : kind(Kind::text), number(0), text(s) {}
+    // A literal's length is known where it is written: no strlen at run time.
+    template <size_t N>
+    PlotItem(const char (&s)[N]) : kind(Kind::text), number(0), text(s, N - 1) {}
     PlotItem(std::string_view s) : kind(Kind::text), number(0), text(s) {}
     PlotItem(int16_t n) : kind(Kind::integer), number(n), text() {}
     PlotItem(PlotByte b) : kind(Kind::byte), number(b.value), text() {}

@@ -99,7 +99,7 @@ TEST(PlotChannel, FileGetsFullBuffersCharacterDeviceEveryWrite)
                     select_plot_channel(plot_channel_file);
                 }
                 std::string note;
-                for (const char* text : {"IN;", "PU;PA", "LB"}) {
+                for (std::string_view text : {"IN;", "PU;PA", "LB"}) {
                     plotter_write({text, int16_t(-7)});
                     char got[64];
                     const ssize_t n = read(reader, got, sizeof got);
