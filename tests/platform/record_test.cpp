@@ -23,7 +23,7 @@ TEST(CallLog, OneLinePerCallInCallOrder)
             if (!record_open(log.c_str())) _exit(3);
             int16_t driver, mode;
             graph_detect(driver, mode);
-            graph_start(driver, mode, "C:\\BGI");
+            graph_start(driver, mode, "C:\\DRIVERS");
             graph_max_x();
             graph_max_y();
             uint16_t xasp, yasp;
@@ -55,7 +55,7 @@ TEST(CallLog, OneLinePerCallInCallOrder)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(log),
               "detect 9 2\n"
-              "start 9 2 \"C:\\\\BGI\"\n"
+              "start 9 2 \"C:\\\\DRIVERS\"\n"
               "max_x 639\n"
               "max_y 479\n"
               "aspect_ratio 10000 10000\n"
