@@ -37,13 +37,18 @@ void run_program()
     st.scale_cm = 0.5L;
     st.world.min.x = -20.0L;
     st.world.min.y = -20.0L;
+    draw_picture();
+    runtime_halt(0);  // the normal end closes the plot channel
+}
+
+void draw_picture()
+{
     set_up_plot();
     define_lines();
     intersect_lines(line1, line2, crossing_found, param1, param2, crossing);
     draw_lines();
     compose_report(crossing, line1, line2);
     end_drawing();
-    runtime_halt(0);  // the normal end closes the plot channel
 }
 
 void set_up_plot()

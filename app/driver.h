@@ -21,6 +21,9 @@ extern const bool builtin_plotter_on;
 // The program start: the library's initialisation, then the whole job. Does not return.
 [[noreturn]] void program_main();
 [[noreturn]] void run_program();
+// The job from the plot set-up to the end of the drawing: set_up_plot, define_lines,
+// intersect_lines, draw_lines, compose_report, end_drawing.
+void draw_picture();
 void set_up_plot();
 void define_lines();
 void draw_lines();

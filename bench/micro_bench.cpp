@@ -142,7 +142,7 @@ void BM_whole_drawing(benchmark::State& state)
     for (auto _ : state) {
         if (plotter) bench_open_channel(path.c_str());
         prepare_drawing(plotter);
-        run_drawing();
+        draw_picture();
     }
     if (plotter) {
         close_plot_channel();

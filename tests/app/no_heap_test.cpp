@@ -137,7 +137,7 @@ HeapUse count_drawing(bool plotter_on)
 {
     prepare_drawing(plotter_on);
     heap = {true, 0, 0};
-    run_drawing();
+    draw_picture();
     heap.counting = false;
     return {heap.allocations, heap.releases};
 }
