@@ -4,7 +4,7 @@
 # whole-process figures. BENCH_RUNS sets the number of peer runs (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh >&2
+scripts/setup.sh bench >&2
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 bin=build/release

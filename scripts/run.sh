@@ -5,10 +5,11 @@
 # the picture is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh >&2
-cmake --preset release >/dev/null
-cmake --build --preset release --target intersect >/dev/null
-program="$PWD/build/release/app/intersect"
+scripts/setup.sh run >&2
+# The compiler's words reach the person; the configure step's chatter does not.
+cmake --preset app >/dev/null
+cmake --build --preset app --target intersect >&2
+program="$PWD/build/app/app/intersect"
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   echo "intersect is starting in a window: press a key in it to end it." >&2
@@ -19,7 +20,8 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
 fi
 
 echo "No display here: intersect runs on a virtual X server (Xvfb)."
-picture="$PWD/build/release/intersect-window.png"
+scripts/setup.sh headless >&2
+picture="$PWD/build/app/intersect-window.png"
 work=$(mktemp -d)
 xvfb=""
 pid=""

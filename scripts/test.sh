@@ -4,7 +4,7 @@
 # leaks); then runs each fuzz target for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 
 for preset in debug release asan; do
   echo "=== $preset build and tests"
