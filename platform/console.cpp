@@ -131,6 +131,7 @@ int console_read_line(Text255& line)
 {
     line.len = 0;
     int number = 0;
+    backend_console_input();
     for (;;) {
         char c;
         const ssize_t n = read(0, &c, 1);

@@ -10,8 +10,14 @@
 #include "platform/fp_traps.h"
 #include "platform/record.h"
 
+#ifdef __EMSCRIPTEN__
+// WebAssembly code is not in memory: its return addresses are offsets into the program.
+static uintptr_t image_start() { return 0; }
+#else
 // Start of the program image, provided by the linker.
 extern "C" const char __executable_start;
+static uintptr_t image_start() { return uintptr_t(&__executable_start); }
+#endif
 
 int runtime_write_all(int fd, const void* data, size_t count)
 {
@@ -84,7 +90,7 @@ int runtime_device_error_number(int err)
 
 void runtime_error(int number, const void* address)
 {
-    const uintptr_t offset = uintptr_t(address) - uintptr_t(&__executable_start);
+    const uintptr_t offset = uintptr_t(address) - image_start();
     char text[64];
     const FpTrapsMasked masked;  // the C library's formatting
     const int n = std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", number,

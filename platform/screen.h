@@ -39,3 +39,6 @@ bool backend_start(int16_t driver, int16_t mode);
 // handles the window's events and moves key presses into the keyboard buffer.
 void backend_poll();
 void backend_close();
+// Called before the console reads a line from standard input: a backend whose standard
+// input is fed from elsewhere (the web page's text field) waits there until the line is in.
+void backend_console_input();
