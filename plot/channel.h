@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/device.h"
-#include "plot/text.h"
+#include "platform/text.h"
 
 constexpr int plot_buffer_size = 128;
 

@@ -6,6 +6,7 @@
 
 #include "platform/graph.h"
 #include "platform/png_image.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace {
