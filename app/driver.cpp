@@ -24,7 +24,7 @@ bool crossing_found;
 
 void program_main()
 {
-    fp_traps_enable();  // the run-time support readies floating-point arithmetic first
+    fp_traps_enable();  // the floating-point stops are armed before anything computes
     init_plot_state();
     run_program();
 }

@@ -1,6 +1,6 @@
 // The plot program on the in-memory screen: the complete stream against the golden plots
-// and the worked byte examples, every run-time stop of the channel on a real fault, and
-// the program as delivered, which opens the parallel port twice and writes nothing.
+// and its landmark bytes, every run-time stop of the channel on a real fault, and the
+// screen program, which opens the parallel port twice and writes nothing.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -430,7 +430,7 @@ TEST(PlotStop, CodeLocationNamesTheFailingCall)
 }
 
 // ---------------------------------------------------------------------------------------
-// The program as delivered
+// The screen program
 
 // The parallel port is opened twice and never written: on a machine without one the
 // program runs to its key press and ends with 0; a node put behind the port is untouched.
