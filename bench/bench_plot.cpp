@@ -15,7 +15,7 @@
 void bench_open_channel(const char* path)
 {
     text_assign(path, plot_state.plot_channel.name);
-    select_plot_channel(3);  // kind 3: the name as it stands, reopened
+    select_plot_channel(plot_channel_reopen);
 }
 
 void bench_set_up(bool plotter_on)

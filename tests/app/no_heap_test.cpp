@@ -208,7 +208,7 @@ TEST_F(NoHeap, DrawingWithPlotterOnToAFile)
 {
     const std::string path = temp_path("no_heap_plot");
     text_assign(path, plot_state.plot_channel.name);
-    select_plot_channel(3);  // the name as it stands
+    select_plot_channel(plot_channel_reopen);
     const HeapUse use = count_drawing(true);
     close_plot_channel();
     EXPECT_EQ(use.allocations, 0);

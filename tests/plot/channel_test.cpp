@@ -219,7 +219,7 @@ TEST(PlotChannel, Reselection)
             plot_state = PlotState{};
             select_plot_channel(plot_channel_file);
             plotter_write({std::string_view(std::string(200, 'a'))});
-            select_plot_channel(3);
+            select_plot_channel(plot_channel_reopen);
             std::string note = std::to_string(file_size(a)) + " ";
             plotter_write({"de"});
             select_plot_channel(-1);
