@@ -31,14 +31,19 @@ void program_main()
 
 void run_program()
 {
-    PlotState& st = plot_state;
     select_plot_channel(builtin_channel_kind);
-    st.plotter_on = builtin_plotter_on;
+    set_builtin_settings(builtin_plotter_on);
+    draw_picture();
+    runtime_halt(0);  // the normal end closes the plot channel
+}
+
+void set_builtin_settings(bool plotter_on)
+{
+    PlotState& st = plot_state;
+    st.plotter_on = plotter_on;
     st.scale_cm = 0.5L;
     st.world.min.x = -20.0L;
     st.world.min.y = -20.0L;
-    draw_picture();
-    runtime_halt(0);  // the normal end closes the plot channel
 }
 
 void draw_picture()

@@ -5,6 +5,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "app/driver.h"
 #include "plot/channel.h"
 #include "plot/clip.h"
 #include "plot/fit.h"
@@ -21,10 +22,7 @@ void bench_open_channel(const char* path)
 void bench_set_up(bool plotter_on)
 {
     PlotState& st = plot_state;
-    st.plotter_on = plotter_on;
-    st.scale_cm = 0.5L;
-    st.world.min.x = -20.0L;
-    st.world.min.y = -20.0L;
+    set_builtin_settings(plotter_on);
     plotter_begin();
     start_graphics(Text255{});
     set_world_from_scale(st.scale_cm);
