@@ -56,15 +56,20 @@ void draw_picture()
     end_drawing();
 }
 
-void set_up_plot()
+void set_up_devices()
 {
-    PlotState& st = plot_state;
     plotter_begin();
     start_graphics(Text255{});
-    set_world_from_scale(st.scale_cm);
+    set_world_from_scale(plot_state.scale_cm);
     set_default_screen_area();
     set_default_plot_area();
     fit_devices();
+}
+
+void set_up_plot()
+{
+    PlotState& st = plot_state;
+    set_up_devices();
     st.pen_pos = st.world.min;
     draw_frame();
     draw_axes();

@@ -27,6 +27,9 @@ void set_builtin_settings(bool plotter_on);
 // The job from the plot set-up to the end of the drawing: set_up_plot, define_lines,
 // intersect_lines, draw_lines, compose_report, end_drawing.
 void draw_picture();
+// The first steps of set_up_plot: the plotter's prologue, graphics start, the world
+// window, both device areas and the fit.
+void set_up_devices();
 void set_up_plot();
 void define_lines();
 void draw_lines();

@@ -21,14 +21,8 @@ void bench_open_channel(const char* path)
 
 void bench_set_up(bool plotter_on)
 {
-    PlotState& st = plot_state;
     set_builtin_settings(plotter_on);
-    plotter_begin();
-    start_graphics(Text255{});
-    set_world_from_scale(st.scale_cm);
-    set_default_screen_area();
-    set_default_plot_area();
-    fit_devices();
+    set_up_devices();
 }
 
 WorldRect bench_world() { return plot_state.world; }
