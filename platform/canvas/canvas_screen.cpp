@@ -10,6 +10,7 @@
 
 #include "platform/canvas/canvas_keys.h"
 #include "platform/graph.h"
+#include "platform/keyboard.h"
 #include "platform/keymap.h"
 #include "platform/screen.h"
 
