@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web pages' size and speed: the gzipped size of each program's WebAssembly and its
 # JavaScript, and the time from the navigation to the first frame in headless Chromium.
-# BENCH_RUNS sets the number of page loads (default 11). The desktop window's first frame,
+# WEB_BENCH_RUNS sets the number of page loads (default 11). The desktop window's first frame,
 # for comparison, is in scripts/bench.sh ("intersect in Xvfb, first frame").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,4 +24,4 @@ for program in intersect intersect-plot; do
 done
 
 echo "=== the web page: first frame in headless Chromium"
-timeout -k 10 300 node tests/web/bench.mjs "$pages" --runs "${BENCH_RUNS:-11}"
+timeout -k 10 300 node tests/web/bench.mjs "$pages" --runs "${WEB_BENCH_RUNS:-11}"

@@ -43,20 +43,27 @@ export function temporaryDirectory(prefix) {
   return dir;
 }
 
+// A child that could not be started at all reports it through `failure`.
 function startProcess(command, args) {
   const child = spawn(command, args, { detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+  child.failure = null;
+  child.on('error', (e) => { child.failure = e; });
   started.push(child);
   return child;
 }
 
+// Debian's Python, the one the package lists install, before whatever else is on the path.
+const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+
 // Python's static file server on an unused port of 127.0.0.1; resolves to its base URL.
 export async function startServer(directory) {
-  const server = startProcess('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+  const server = startProcess(python, ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
     '--directory', directory]);
   let said = '';
   server.stdout.on('data', (chunk) => { said += chunk; });
   server.stderr.resume();
   const port = await waitFor('the file server', 10000, () => {
+    if (server.failure) throw new Error(`the file server did not start: ${server.failure.message}`);
     if (server.exitCode !== null) throw new Error('the file server ended: ' + said);
     const match = /port (\d+)/.exec(said);
     return match && match[1];
@@ -82,6 +89,7 @@ export async function startBrowser() {
   browser.stderr.on('data', (chunk) => { said += chunk; });
   const portFile = path.join(profile, 'DevToolsActivePort');
   const port = await waitFor('Chromium\'s DevTools port', 20000, () => {
+    if (browser.failure) throw new Error(`Chromium did not start: ${browser.failure.message}`);
     if (browser.exitCode !== null) throw new Error('Chromium ended: ' + said.slice(-2000));
     if (!fs.existsSync(portFile)) return null;
     const first = fs.readFileSync(portFile, 'utf8').split('\n')[0];

@@ -203,13 +203,21 @@ test('intersect-plot: an empty name puts the plot stream into the console area',
   assert.equal(await evaluate(client, `document.getElementById('download').hidden`), true);
 });
 
-test('intersect-plot: a file that cannot be made stops the program with run-time error 3', async (client, base) => {
-  await answerPrompt(client, base, 'no/such/directory/plot.plt');
-  const end = await waitExit(client);
-  assert.equal(end.exitStatus, 3);
-  assert.match(end.console.slice(prompt.length), /^Runtime error 003 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$/);
-  assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null, 'nothing was drawn');
-});
+// A name that cannot be opened stops the program before anything is drawn.
+for (const row of [
+  { name: 'no/such/directory/plot.plt', why: 'a file in a directory that does not exist', number: 3 },
+  { name: 'LPT1', why: 'the parallel port (a page has none)', number: 152 },
+]) {
+  test(`intersect-plot: ${row.why} stops the program with run-time error ${row.number}`, async (client, base) => {
+    await answerPrompt(client, base, row.name);
+    const end = await waitExit(client);
+    assert.equal(end.exitStatus, row.number);
+    const number = String(row.number).padStart(3, '0');
+    assert.match(end.console.slice(prompt.length), new RegExp(`^Runtime error ${number} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$`));
+    assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null, 'nothing was drawn');
+    assert.equal(await evaluate(client, `document.getElementById('download').hidden`), true);
+  });
+}
 
 let passed = 0, failed = 0;
 try {
