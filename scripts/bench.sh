@@ -52,3 +52,6 @@ else
     wait "$xvfb_pid" 2>/dev/null || true
     trap - EXIT
 fi
+
+# The web pages: their size, and their first frame in headless Chromium.
+scripts/web-bench.sh
