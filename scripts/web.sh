@@ -21,7 +21,7 @@ cmake --build --preset web >&2
 pages="$PWD/build/web/page"
 [[ -n "$build_only" ]] && { echo "$pages"; exit 0; }
 
-echo "Serving the pages on http://127.0.0.1:$port/ : open"
+echo "Serving the pages on http://127.0.0.1:$port/; open"
 echo "  http://127.0.0.1:$port/intersect.html"
 echo "  http://127.0.0.1:$port/intersect-plot.html"
 echo "Ctrl+C stops the server."
