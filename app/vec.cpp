@@ -1,6 +1,6 @@
 #include "app/vec.h"
 
-#include "plot/nearly_zero.h"
+#include "app/nearly_zero.h"
 
 void vec_length(Vec2 v, Extended& len)
 {
