@@ -129,6 +129,36 @@ test('intersect: the canvas read back at scale 1 is the golden picture; Enter en
   assertSamePicture(await canvasPixels(client)); // the picture stays
 });
 
+// The picture at the largest whole number of device pixels per screen pixel that fits the
+// window (a 16-pixel border and an 8-pixel margin around it), never below one.
+test('intersect: the canvas is shown at the largest whole-number scale that fits', async (client, base) => {
+  try {
+    for (const row of [
+      { width: 1024, height: 768, ratio: 1, scale: 1 },
+      { width: 1400, height: 1100, ratio: 1, scale: 2 },
+      { width: 2000, height: 1000, ratio: 1, scale: 2 }, // the height decides
+      { width: 1024, height: 768, ratio: 2, scale: 3 },  // 1984 x 1472 device pixels free
+      { width: 1000, height: 768, ratio: 3, scale: 4 },  // a fraction of a CSS pixel each
+      { width: 500, height: 400, ratio: 1, scale: 1 },   // too small: scale 1 all the same
+    ]) {
+      await client.Emulation.setDeviceMetricsOverride({
+        width: row.width, height: row.height, deviceScaleFactor: row.ratio, mobile: false });
+      await openProgram(client, base, 'intersect');
+      await waitPicture(client);
+      const shown = await evaluate(client, `(() => { const c = document.getElementById('screen');
+        const r = c.getBoundingClientRect(), border = 16;
+        return [(r.width - border) * devicePixelRatio, (r.height - border) * devicePixelRatio,
+                getComputedStyle(c).imageRendering]; })()`);
+      const what = `${row.width} x ${row.height} at ${row.ratio}`;
+      assert.ok(Math.abs(shown[0] - 640 * row.scale) < 0.05 && Math.abs(shown[1] - 480 * row.scale) < 0.05,
+        `${what}: ${shown[0]} x ${shown[1]} device pixels, not ${row.scale} a pixel`);
+      assert.equal(shown[2], 'pixelated', what);
+    }
+  } finally {
+    await client.Emulation.clearDeviceMetricsOverride();
+  }
+});
+
 // Each row: the keys pressed once the picture is shown, the exit status and the console.
 for (const row of [
   { name: 'a letter', keys: ['a'], status: 0, console: '' },
