@@ -184,6 +184,10 @@ int device_open(std::string_view name, Device& dev)
     }
     dev.port = port_of(name);
     if (dev.port >= 0) {
+        // The port by its bare name in capitals ("lpt1:" is LPT1), as the words name it.
+        size_t n = 0;
+        for (const char c : name) dev.name[n++] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (dev.name[n - 1] == ':') dev.name[n - 1] = '\0';
         return 0;
     }
     return open_file(dev);

@@ -26,13 +26,24 @@ extern char** environ;
 struct Child {
     pid_t pid = -1;
     int out = -1; // standard output of the child, read end
+    int err = -1; // standard error of the child, read end; -1 where it is not caught
 };
 
 struct ChildEnd {
     int status = -1;    // exit status; -1 when it ended by a signal, -2 on the deadline
     int signal = 0;     // the signal that ended it
     std::string out;
+    std::string err;
 };
+
+// What the pipe holds now, without waiting.
+inline void drain(int fd, std::string& text)
+{
+    char chunk[4096];
+    pollfd p{fd, POLLIN, 0};
+    ssize_t n;
+    while (fd >= 0 && poll(&p, 1, 0) > 0 && (n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
+}
 
 // Starts path with args. The environment is ours without DISPLAY, WAYLAND_DISPLAY and
 // SDL_VIDEODRIVER, plus `env` ("NAME=value" each). SIGINT and every other signal have
@@ -40,8 +51,8 @@ struct ChildEnd {
 inline Child spawn(const std::string& path, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, const std::string& input = {})
 {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
@@ -60,6 +71,7 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
+        dup2(err[1], 2);
         for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
@@ -69,11 +81,12 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
     }
     close(in[0]);
     close(out[1]);
+    close(err[1]);
     if (!input.empty() && write(in[1], input.data(), input.size()) != ssize_t(input.size())) {
         // a short write shows as a wrong result of the test
     }
     close(in[1]);
-    return {pid, out[0]};
+    return {pid, out[0], err[0]};
 }
 
 // Waits for the child to end, at most `limit`; after that it is killed.
@@ -84,7 +97,11 @@ inline ChildEnd finish(Child& child, Seconds limit)
     const auto deadline = Clock::now() + limit;
     int status = 0;
     pid_t done = 0;
-    while ((done = waitpid(child.pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) usleep(2000);
+    while ((done = waitpid(child.pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
+        drain(child.out, end.out);
+        drain(child.err, end.err);
+        usleep(2000);
+    }
     if (done == 0) {
         kill(child.pid, SIGKILL);
         waitpid(child.pid, &status, 0);
@@ -94,10 +111,13 @@ inline ChildEnd finish(Child& child, Seconds limit)
     } else if (WIFSIGNALED(status)) {
         end.signal = WTERMSIG(status);
     }
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(child.out, chunk, sizeof chunk)) > 0) end.out.append(chunk, size_t(n));
+    drain(child.out, end.out);
+    drain(child.err, end.err);
     close(child.out);
+    if (child.err >= 0) close(child.err);
+    // A copy for the reader of the test's output.
+    if (!end.err.empty() && write(2, end.err.data(), end.err.size()) < 0) {
+    }
     child = {};
     return end;
 }
