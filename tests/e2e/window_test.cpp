@@ -168,6 +168,7 @@ TEST_F(WindowProgram, ShowsTheInMemoryPictureScaledAndEndsOnAKey)
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(WindowProgram, ArrowKeyEndsTheWait)
@@ -270,17 +271,35 @@ TEST_F(WindowProgram, PlotProgramShowsItsPictureAndWritesThePlot)
     EXPECT_EQ(read_file(window_plot), read_file(memory_plot));
 }
 
-// With no display SDL would fall back to drivers that show nothing: no graphics, the
-// graphics layer's stop and status 1, at once.
-TEST(NoDisplay, GraphicsDoesNotStart)
+// With no display reachable: no graphics, the graphics layer's stop and status 1, at once,
+// with one line on standard error that says why and nothing from the libraries (without
+// XDG_RUNTIME_DIR libwayland used to complain when SDL tried a Wayland display).
+TEST(NoDisplay, GraphicsDoesNotStartAndSaysWhy)
 {
-    const auto started = Clock::now();
-    Child program = spawn(intersect, {}, {});
-    const ChildEnd r = finish(program, Seconds(20));
-    const double seconds = Seconds(Clock::now() - started).count();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, bgi_error);
-    EXPECT_LT(seconds, 5.0);
+    char runtime_dir[] = "/tmp/intersect-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime_dir), nullptr);
+    const struct {
+        const char* what;
+        std::vector<std::string> env;
+        std::string words;
+    } cases[] = {
+        {"none at all", {"XDG_RUNTIME_DIR"}, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"a Wayland display that is not there",
+         {"WAYLAND_DISPLAY=intersect-no-such-display", std::string("XDG_RUNTIME_DIR=") + runtime_dir},
+         "no display: cannot connect to the Wayland display intersect-no-such-display"},
+        {"an X display that is not there", {"DISPLAY=:65000"}, "no display: cannot connect to the X display :65000"},
+    };
+    for (const auto& c : cases) {
+        const auto started = Clock::now();
+        Child program = spawn(intersect, {}, c.env);
+        const ChildEnd r = finish(program, Seconds(20));
+        const double seconds = Seconds(Clock::now() - started).count();
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.out, bgi_error) << c.what;
+        EXPECT_EQ(r.err, "intersect: " + c.words + "\n") << c.what;
+        EXPECT_LT(seconds, 5.0) << c.what;
+    }
+    rmdir(runtime_dir);
 }
 
 // A driver that shows nothing, asked for on purpose, starts graphics; the program then

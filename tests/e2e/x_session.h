@@ -46,22 +46,25 @@ inline void drain(int fd, std::string& text)
 }
 
 // Starts path with args. The environment is ours without DISPLAY, WAYLAND_DISPLAY and
-// SDL_VIDEODRIVER, plus `env` ("NAME=value" each). SIGINT and every other signal have
-// their default disposition and are unblocked, whatever the test runner left.
+// SDL_VIDEODRIVER, plus `env` ("NAME=value" each; a bare "NAME" takes NAME away). SIGINT
+// and every other signal have their default disposition and are unblocked, whatever the
+// test runner left.
 inline Child spawn(const std::string& path, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, const std::string& input = {})
 {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-    std::vector<std::string> vars;
+    std::vector<std::string> removed = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, vars;
+    for (const std::string& e : env)
+        if (e.find('=') == std::string::npos) removed.push_back(e + "=");
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            v.rfind("SDL_VIDEODRIVER=", 0) == 0)
-            continue;
-        vars.push_back(v);
+        bool keep = true;
+        for (const std::string& r : removed) keep = keep && v.rfind(r, 0) != 0;
+        if (keep) vars.push_back(v);
     }
-    vars.insert(vars.end(), env.begin(), env.end());
+    for (const std::string& e : env)
+        if (e.find('=') != std::string::npos) vars.push_back(e);
     std::vector<char*> argv{const_cast<char*>(path.c_str())}, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
