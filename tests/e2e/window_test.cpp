@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "tests/e2e/memory_picture.h"
 #include "tests/e2e/x_session.h"
 #include "tests/platform/child_process.h"
 #include "tests/support/png_read.h"
@@ -21,28 +22,6 @@ const char bgi_error[] = "BGI Error: Graphics not initialized (use InitGraph)\n"
 
 // Room for the picture at twice its size: the window opens at scale 2.
 const char screen_size[] = "1344x1024x24";
-
-// The in-memory screen's picture of the same program, as 0xRRGGBB.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-};
-
-Picture memory_picture(const std::string& harness, const std::string& input = {})
-{
-    const std::string png = temp_path("memory_picture.png");
-    Picture picture;
-    if (run_process(harness, {"--png", png, "--key", "13"}, input).status != 0) return picture;
-    PngImage image;
-    if (!read_png(png, image)) return picture;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    for (const uint8_t i : image.indices) {
-        const png_color c = image.palette.at(i);
-        picture.rgb.push_back(uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
-    }
-    return picture;
-}
 
 // The window shows the picture at a whole-number scale, centred on black: "" or what
 // differs first.
