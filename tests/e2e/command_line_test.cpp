@@ -5,6 +5,7 @@
 
 #include "tests/e2e/x_session.h"
 #include "tests/platform/child_process.h"
+#include "tests/support/prompt.h"
 
 namespace {
 
@@ -12,7 +13,6 @@ const std::string intersect = INTERSECT_WINDOW_PATH;
 const std::string intersect_plot = INTERSECT_PLOT_WINDOW_PATH;
 const std::string version = INTERSECT_VERSION;
 const std::string bgi_error = "BGI Error: Graphics not initialized (use InitGraph)\n";
-const std::string prompt = "\n\n Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\n z.B.: A:\\logar1.dat:   ";
 
 ChildEnd run(const std::string& program, const std::vector<std::string>& args, const std::string& input = {})
 {
@@ -59,7 +59,7 @@ TEST(ProgramCommandLine, PlotFileArgumentAsksNothing)
 {
     const std::string answered = temp_path("answered.plt");
     const ChildEnd asked = run(intersect_plot, {}, answered + "\n");
-    EXPECT_EQ(asked.out, prompt + bgi_error);
+    EXPECT_EQ(asked.out, plot_file_prompt + bgi_error);
     const std::string prologue = read_file(answered);
     ASSERT_NE(prologue, "<missing>");
     ASSERT_GT(prologue.size(), 0u);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/platform/child_process.h"
+#include "tests/support/prompt.h"
 #include "tests/support/run_process.h"
 
 namespace {
@@ -17,7 +18,6 @@ namespace {
 const std::string source_dir = INTERSECT_SOURCE_DIR_PATH;
 const std::string screen_harness = INTERSECT_MEMORY_PATH;
 const std::string plot_harness = INTERSECT_PLOT_MEMORY_PATH;
-const std::string prompt = "\n\n Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\n z.B.: A:\\logar1.dat:   ";
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -111,13 +111,13 @@ TEST(CommandLine, OtherCommandLinesAreIgnored)
     }
     const std::string answered = temp_path("answered.plt");
     const HarnessRun plain = run(plot_harness, {}, answered + "\n");
-    ASSERT_EQ(plain.result.out, prompt);
+    ASSERT_EQ(plain.result.out, plot_file_prompt);
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"a.plt", "b.plt"}, {"--bogus"}, {"-x"}, {"--"}, {"--help", "x"}, {"-", "-"}}) {
         unlink(answered.c_str());
         const HarnessRun r = run(plot_harness, args, answered + "\n");
         EXPECT_EQ(r.result.status, 0) << args[0];
-        EXPECT_EQ(r.result.out, prompt) << args[0];
+        EXPECT_EQ(r.result.out, plot_file_prompt) << args[0];
         EXPECT_EQ(r.log, plain.log) << args[0];
         EXPECT_TRUE(read_file(answered) == golden_plot) << args[0];
     }
