@@ -111,7 +111,7 @@ void command_line_take(CommandLineProgram program, int argc, const char* const* 
     // Options this program does not know are ignored with the rest of such a line.
     if (!plot || (argument.size() > 1 && argument[0] == '-')) return;
     command_line.plot_file_given = true;
-    text_assign(argument == "-" ? std::string_view{} : argument, command_line.plot_file);
+    text_assign(argument == "-" ? std::string_view("") : argument, command_line.plot_file);
 }
 
 bool command_line_plot_file(Text255& name)

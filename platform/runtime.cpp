@@ -98,6 +98,7 @@ FailureNote failure_note;
 void append(char* buffer, size_t capacity, size_t& len, std::string_view text)
 {
     const size_t n = text.size() < capacity - len ? text.size() : capacity - len;
+    if (n == 0) return;  // an empty part may have no data at all
     std::memcpy(buffer + len, text.data(), n);
     len += n;
 }

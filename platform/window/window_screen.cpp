@@ -180,6 +180,13 @@ bool backend_detect(int16_t& driver, int16_t& mode)
             note_failure({"no display: neither DISPLAY nor WAYLAND_DISPLAY is set"});
             return false;
         }
+        // A socket name without a path lies in XDG_RUNTIME_DIR; without it libwayland
+        // could only complain.
+        if (display == DisplayKind::wayland && std::getenv("WAYLAND_DISPLAY")[0] != '/' &&
+            !set_in_environment("XDG_RUNTIME_DIR")) {
+            note_failure({"no display: WAYLAND_DISPLAY is set, but not XDG_RUNTIME_DIR, where its socket is"});
+            return false;
+        }
         // SIGINT and SIGTERM stay ours.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (display == DisplayKind::x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");

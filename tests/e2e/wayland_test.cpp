@@ -116,6 +116,17 @@ struct WestonSession {
         return {std::string("WAYLAND_DISPLAY=") + socket_name, "XDG_RUNTIME_DIR=" + runtime_dir};
     }
 
+    // The program's environment. Under the sanitizers the Wayland client stack (Mesa's
+    // GL, libdecor's plugin, fontconfig) leaks at exit, partly from libraries SDL has
+    // already unloaded, which no suppression can name: the leak check is left to the
+    // whole-run checks of the in-memory programs.
+    std::vector<std::string> program_env() const
+    {
+        std::vector<std::string> env = client_env();
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+        return env;
+    }
+
     // The compositor's output through its screenshooter, which writes a PNG into the
     // directory it runs in.
     bool screenshot(RgbImage& shot)
@@ -213,7 +224,7 @@ protected:
     {
         const Picture picture = memory_picture(memory);
         ASSERT_EQ(picture.width, 640);
-        program = spawn(intersect, {}, session.client_env());
+        program = spawn(intersect, {}, session.program_env());
         const auto deadline = Clock::now() + Seconds(30);
         RgbImage shot;
         while (place.x < 0 && Clock::now() < deadline) {
@@ -260,7 +271,7 @@ TEST_F(WaylandProgram, CloseButtonEndsLikeAKey)
 // picture and ends with the graphics error at once, instead of waiting unseen.
 TEST_F(WaylandProgram, WindowWithoutSurfaceIsTheGraphicsError)
 {
-    std::vector<std::string> env = session.client_env();
+    std::vector<std::string> env = session.program_env();
     env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
     program = spawn(intersect, {}, env);
     const ChildEnd r = end();

@@ -267,6 +267,8 @@ TEST(NoDisplay, GraphicsDoesNotStartAndSaysWhy)
          {"WAYLAND_DISPLAY=intersect-no-such-display", std::string("XDG_RUNTIME_DIR=") + runtime_dir},
          "no display: cannot connect to the Wayland display intersect-no-such-display"},
         {"an X display that is not there", {"DISPLAY=:65000"}, "no display: cannot connect to the X display :65000"},
+        {"a Wayland display without its directory", {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR"},
+         "no display: WAYLAND_DISPLAY is set, but not XDG_RUNTIME_DIR, where its socket is"},
     };
     for (const auto& c : cases) {
         const auto started = Clock::now();

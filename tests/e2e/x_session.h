@@ -46,17 +46,16 @@ inline void drain(int fd, std::string& text)
 }
 
 // Starts path with args. The environment is ours without DISPLAY, WAYLAND_DISPLAY and
-// SDL_VIDEODRIVER, plus `env` ("NAME=value" each; a bare "NAME" takes NAME away). SIGINT
-// and every other signal have their default disposition and are unblocked, whatever the
-// test runner left.
+// SDL_VIDEODRIVER, with `env` ("NAME=value" each, in place of ours; a bare "NAME" takes
+// NAME away). SIGINT and every other signal have their default disposition and are
+// unblocked, whatever the test runner left.
 inline Child spawn(const std::string& path, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, const std::string& input = {})
 {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
     std::vector<std::string> removed = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, vars;
-    for (const std::string& e : env)
-        if (e.find('=') == std::string::npos) removed.push_back(e + "=");
+    for (const std::string& e : env) removed.push_back(e.substr(0, e.find('=')) + "=");
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         bool keep = true;
