@@ -1,9 +1,9 @@
 // The real program in a Wayland session without X for it: weston with its X11 backend,
 // nested in a virtual X server of its own (the headless backend has no seat, and SDL's
-// Wayland driver does not start there), DISPLAY unset for the program. The compositor's
-// screenshot must hold the in-memory picture exactly, with its window's decorations on
-// the output; a key typed into weston's window and the decoration's close button end the
-// program with 0; a window without a surface ends it with the graphics error.
+// start crashes there), DISPLAY unset for the program. The compositor's screenshot must
+// hold the in-memory picture exactly, with its window's decorations on the output; a key
+// typed into weston's window and the decoration's close button end the program with 0;
+// a window without a surface ends it with the graphics error.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
