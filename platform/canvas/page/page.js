@@ -34,6 +34,8 @@
   const keys = [];        // key events not yet taken by the program, oldest first
   let consoleText = '';   // standard output, one character U+0000 to U+00FF per byte
   let consoleShown = 0;   // how much of it the console area shows
+  let errorLine = '';     // standard error's line being written
+  let lastError = '';     // its last whole line: what failed, when a stop ends the program
   let line = null;        // the typed line's bytes with its line end, once sent
   let lineNext = 0;
   let asking = false;
@@ -140,7 +142,7 @@
     flushConsole();
     page.exitStatus = status;
     if (fs) offerPlot(fs);
-    showStatus(program + ' ended with exit status ' + status + '.');
+    showStatus(program + ' ended with exit status ' + status + (lastError ? ' (' + lastError + ').' : '.'));
     statusLine.dataset.exitStatus = String(status);
   }
 
@@ -171,7 +173,15 @@
     },
     stdin: input,
     stdout: output,
-    stderr: (byte) => { if (byte !== null && byte !== undefined) console.warn(String.fromCharCode(byte)); },
+    // Standard error, a line at a time, to the browser's console and the status line.
+    stderr: (byte) => {
+      if (byte === null || byte === undefined) return;
+      if (byte !== 10) { errorLine += String.fromCharCode(byte & 0xff); return; }
+      console.warn(errorLine);
+      lastError = errorLine;
+      errorLine = '';
+    },
+    thisProgram: program,
     onExit: (status) => finish(status, config.FS),
     onAbort: (what) => {
       running = false;
