@@ -222,6 +222,21 @@ test('intersect-plot: a typed name gives the golden plot stream as a download un
     `the downloaded plot (${bytes.length} bytes) differs from the golden stream`);
 });
 
+// The answer and a key in one task of the page: the key is queued before the program
+// wakes to draw, so it is pressed while the picture is drawn, and the wait drops it.
+test('intersect-plot: a key pressed while the picture is drawn does not end the program', async (client, base) => {
+  await openProgram(client, base, 'intersect-plot');
+  await waitFor('the prompt', 10000, () => evaluate(client, `!document.getElementById('line').disabled`));
+  await evaluate(client, `document.getElementById('line').value = '';
+    document.getElementById('line-form').requestSubmit();
+    document.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyA', key: 'a', bubbles: true }));`);
+  await waitPicture(client);
+  await sleep(150);
+  assert.equal((await state(client)).exitStatus, null, 'the program still waits');
+  await press(client, keys.enter);
+  assert.equal((await waitExit(client)).exitStatus, 0);
+});
+
 test('intersect-plot: an empty name puts the plot stream into the console area', async (client, base) => {
   await answerPrompt(client, base, '');
   await waitPicture(client);
