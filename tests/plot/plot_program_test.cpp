@@ -30,6 +30,7 @@ namespace {
 const std::string source_dir = INTERSECT_SOURCE_DIR_PATH;
 const std::string plot_harness = INTERSECT_PLOT_MEMORY_PATH;
 const std::string screen_harness = INTERSECT_MEMORY_PATH;
+const std::string addr2line = INTERSECT_ADDR2LINE_PATH;  // the one of the target's binutils
 const std::string prompt = "\n\n Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\n z.B.: A:\\logar1.dat:   ";
 const std::string esc = "\x1b";
 
@@ -396,7 +397,7 @@ TEST(PlotStop, PortGoesAway)
 // The code location names the failing call, found back with addr2line from the program.
 TEST(PlotStop, CodeLocationNamesTheFailingCall)
 {
-    if (std::system("command -v addr2line >/dev/null") != 0) GTEST_SKIP() << "addr2line (binutils) is missing";
+    if (access(addr2line.c_str(), X_OK) != 0) GTEST_SKIP() << "addr2line (binutils) is missing";
     const std::string plot_file = temp_path("location.plt");
     const struct {
         std::string answer;
@@ -420,8 +421,8 @@ TEST(PlotStop, CodeLocationNamesTheFailingCall)
         const unsigned long address = std::stoul(location, nullptr, 16) - 1;  // inside the call
         const std::string out = temp_path("addr2line.txt");
         char cmd[1024];
-        std::snprintf(cmd, sizeof cmd, "addr2line -f -C -e '%s' 0x%lx > '%s'", plot_harness.c_str(), address,
-                      out.c_str());
+        std::snprintf(cmd, sizeof cmd, "'%s' -f -C -e '%s' 0x%lx > '%s'", addr2line.c_str(), plot_harness.c_str(),
+                      address, out.c_str());
         ASSERT_EQ(std::system(cmd), 0);
         const std::string function = lines_of(read_file(out)).at(0);
         EXPECT_NE(std::find(c.functions.begin(), c.functions.end(), function), c.functions.end())
