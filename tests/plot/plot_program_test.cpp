@@ -325,21 +325,35 @@ TEST(PlotStop, PortFaults)
     close(master);
 }
 
-// Waits until the child holds `node` open, for at most ten seconds.
-bool wait_until_open(pid_t pid, const std::string& node)
+// The descriptor by which the process holds `node` open, or -1.
+int open_descriptor(pid_t pid, const std::string& node)
 {
     const std::string fds = std::string("/proc/") + std::to_string(pid) + "/fd";
-    for (int i = 0; i < 1000; ++i) {
-        if (DIR* d = opendir(fds.c_str())) {
-            bool found = false;
-            while (dirent* e = readdir(d)) {
-                char target[512];
-                const ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target);
-                found = found || (n > 0 && std::string(target, size_t(n)) == node);
-            }
-            closedir(d);
-            if (found) return true;
+    int found = -1;
+    if (DIR* d = opendir(fds.c_str())) {
+        while (dirent* e = readdir(d)) {
+            char target[512];
+            const ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target);
+            if (n > 0 && std::string(target, size_t(n)) == node) found = std::atoi(e->d_name);
         }
+        closedir(d);
+    }
+    return found;
+}
+
+// Waits, for at most ten seconds, until the child sleeps in a system call on the descriptor
+// of `node`: its write, held by the full pipe or the stopped pty. Seeing the node open is
+// not enough: a slow child (under an emulator) may still be between its open and its write.
+bool wait_until_blocked_on(pid_t pid, const std::string& node)
+{
+    const std::string syscall_file = std::string("/proc/") + std::to_string(pid) + "/syscall";
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = open_descriptor(pid, node);
+        // "number first-argument ..." while in a system call, "running" outside one.
+        std::istringstream call(read_file(syscall_file));
+        std::string number, first;
+        call >> number >> first;
+        if (fd >= 0 && number != "running" && !first.empty() && std::stol(first, nullptr, 16) == fd) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -383,8 +397,7 @@ TEST(PlotStop, PortGoesAway)
         const std::string log = temp_path("gone.log");
         const StartedProcess p =
             start_process(plot_harness, {"--log", log, "--port", "LPT1=" + c.node, "--key", "13"}, "LPT1\n");
-        ASSERT_TRUE(wait_until_open(p.pid, c.node)) << c.what;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(wait_until_blocked_on(p.pid, c.node)) << c.what;
         for (const int fd : c.ends) close(fd);
         PlotRun r{finish_process(p), lines_of(read_file(log))};
         expect_stop(r, c.number, c.what);
