@@ -8,10 +8,9 @@ namespace soft_extended_detail {
 
 namespace {
 
-// The stop of a faulting operation, at the code location of the operation in our code.
-[[noreturn, gnu::noinline]] void fault(int number, const void* where)
+[[noreturn]] void fault(int number, const void* where)
 {
-    runtime_error(number, where);
+    soft_extended_fault(number, where);
 }
 
 enum class Kind { zero, finite, infinity, quiet_nan, signalling_nan, unsupported };

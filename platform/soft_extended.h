@@ -47,6 +47,11 @@ struct SoftExtended {
     }
 };
 
+// The stop of a faulting operation: runtime_error with the code location of the operation
+// in our code (soft_extended_fault.cpp). Its own object file, so that a test can link a
+// definition of its own that records the fault instead of ending the program.
+[[noreturn]] void soft_extended_fault(int number, const void* where);
+
 namespace soft_extended_detail {
 
 using Wide = unsigned __int128;

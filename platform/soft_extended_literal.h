@@ -9,7 +9,7 @@ namespace soft_extended_literal {
 
 // An unsigned big integer in 32-bit limbs, least significant first.
 struct Big {
-    static constexpr int capacity = 128;  // 4096 bits: 60 digits times 10^1000, plus a margin
+    static constexpr int capacity = 160;  // 5120 bits: 120 digits times 10^1000, plus a margin
     uint32_t limb[capacity] = {};
     int len = 0;
 };
@@ -129,7 +129,7 @@ consteval SoftExtended parse(const char* text)
             continue;
         }
         if (digits.len != 0 || *p != '0') ++digit_count;
-        if (digit_count > 60) throw "decimal literal with too many digits";
+        if (digit_count > 120) throw "decimal literal with too many digits";
         mul_add(digits, 10, uint32_t(*p - '0'));
         if (seen_point) --point_shift;
     }
