@@ -153,7 +153,7 @@ TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
         int off_x, off_y;
     };
     const Case cases[] = {{0, Ref(7910.0L) / height, 4015, 4015}, {1, Ref(7910.0L) / width, 2924, 5473}};
-    const long double major = 0.30000000000018189894L, minor = 0.10000000000013642420L;
+    const long double major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
     struct Loop {
         bool y_axis;
         long double step, half;
