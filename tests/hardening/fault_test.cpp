@@ -62,11 +62,13 @@ void expect_stop_near(const ChildResult& r, int number, const void* function, ui
 }
 
 // The fit's code with its helpers, generous enough for a sanitizer build.
-constexpr uintptr_t fit_code_span = 0x4000;
-// The size of a small vector operation: the software real expands each operation inline.
+// The size of the code around a fit and of a small vector operation: the software real
+// expands each operation inline, which makes them larger.
 #ifdef INTERSECT_HARDWARE_EXTENDED
+constexpr uintptr_t fit_code_span = 0x4000;
 constexpr uintptr_t vec_code_span = 0x200;
 #else
+constexpr uintptr_t fit_code_span = 0x10000;
 constexpr uintptr_t vec_code_span = 0x1000;
 #endif
 
