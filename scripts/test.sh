@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug and the
-# release build, the release build on the software 80-bit real, and the sanitizer build
-# (AddressSanitizer, UndefinedBehaviorSanitizer, leaks), and the aarch64 cross-build under
-# qemu-user; then runs each fuzz target for a bounded time (scripts/fuzz.sh).
+# release build, the release build on the software 80-bit real (soft), the sanitizer build
+# (AddressSanitizer, UndefinedBehaviorSanitizer, leaks) and the aarch64 cross-build under
+# qemu-user; then runs each fuzz target for a bounded time and a longer differential run
+# of the software real (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
