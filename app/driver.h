@@ -18,8 +18,12 @@ extern bool crossing_found;
 extern const int16_t builtin_channel_kind;
 extern const bool builtin_plotter_on;
 
-// The program start: the library's initialisation, then the whole job. Does not return.
+// The program start: program_start, the library's initialisation, then the whole job.
+// Does not return.
 [[noreturn]] void program_main();
+// The run-time support's part of the start: the standard descriptors and signals
+// (runtime_start), then the floating-point traps.
+void program_start();
 [[noreturn]] void run_program();
 // The job from the plot set-up to the end of the drawing: set_up_plot, define_lines,
 // intersect_lines, draw_lines, compose_report, end_drawing.
