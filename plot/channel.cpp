@@ -141,6 +141,12 @@ void open_channel(PlotChannel& ch)
     ch.open = true;
     if (!exit_procedures_set) {
         exit_procedures_set = true;
+        // Exit procedures run in the reverse order of their registration. This one is
+        // registered at the first open, in init_plot_state, after the call log's flush and
+        // the in-memory screen's PNG (both registered before the program starts): so the
+        // normal end hands the channel's last bytes over first, while the log still
+        // records its device calls, and only then writes the picture and flushes the log.
+        // A terminating signal hands them over too (on_terminating_signal).
         std::atexit(close_plot_channel);
         runtime_catch_termination(on_terminating_signal);
     }

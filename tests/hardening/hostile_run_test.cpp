@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -26,14 +27,15 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/prompt.h"
 
 namespace {
 
 const std::string source_dir = INTERSECT_SOURCE_DIR_PATH;
 const std::string plot_harness = INTERSECT_PLOT_MEMORY_PATH;
 const std::string screen_harness = INTERSECT_MEMORY_PATH;
-const std::string prompt = "\n\n Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\n z.B.: A:\\logar1.dat:   ";
+const std::string& prompt = plot_file_prompt;
 const std::string golden = read_file(source_dir + "/tests/golden/intersect-plot-o0.plt");
 
 using Clock = std::chrono::steady_clock;
