@@ -596,16 +596,19 @@ TEST(CodeLocation, EachCallHasItsOwn)
         char cmd[1024];
         std::snprintf(cmd, sizeof cmd, "addr2line -i -e '%s' 0x%lx > '%s'", plot_harness.c_str(), address, out.c_str());
         ASSERT_EQ(std::system(cmd), 0);
-        // The call's own line among the inlined frames.
+        // The call's own line among the inlined frames, where the build has line
+        // information (a release build has none: "??:?").
+        const std::string where = read_file(out);
+        if (where.rfind("??:", 0) == 0) continue;
         bool found = false;
-        std::istringstream frames(read_file(out));
+        std::istringstream frames(where);
         for (std::string frame; std::getline(frames, frame);) {
             const size_t colon = frame.rfind(':');
             if (frame.find("plot/channel.cpp:") == std::string::npos) continue;
             const size_t line = std::stoul(frame.substr(colon + 1));
             found = found || (line >= 1 && line <= source.size() && source[line - 1].find(c.call) != std::string::npos);
         }
-        EXPECT_TRUE(found) << c.call << ": " << read_file(out);
+        EXPECT_TRUE(found) << c.call << ": " << where;
     }
     for (size_t i = 0; i < locations.size(); ++i) {
         for (size_t j = i + 1; j < locations.size(); ++j) EXPECT_NE(locations[i], locations[j]) << i << " " << j;
