@@ -625,3 +625,30 @@ TEST(CodeLocation, OrientationPathRunsWithTheTraps)
 }
 
 }  // namespace
+
+namespace {
+
+// docs/call-log.md: its example is the end of a real run's log, and a failed open carries
+// its error number like every other failed device call.
+TEST(CallLogNote, ExampleAndFailedOpenHold)
+{
+    const std::string note = read_file(source_dir + "/docs/call-log.md");
+    const size_t example = note.find("```\n", note.find("## Example"));
+    ASSERT_NE(example, std::string::npos);
+    const std::string block = note.substr(example + 4, note.find("```", example + 4) - example - 4);
+    const std::string log = temp_path("example.log");
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const int status = wait_within(spawn(screen_harness, {"--log", log, "--type-ahead", "97", "--key", "120"}, null, null));
+    close(null);
+    EXPECT_EQ(exit_status(status), 0);
+    const std::string text = read_file(log);
+    ASSERT_GE(text.size(), block.size());
+    EXPECT_EQ(text.substr(text.size() - block.size()), block);
+
+    const PlotRun failed = run_plot("/nonexistent-dir/x.plt\n", {"--log", log});
+    EXPECT_EQ(exit_status(failed.status), 3);
+    EXPECT_NE(read_file(log).find("\ndevice_open \"/nonexistent-dir/x.plt\" error 3\nruntime_error 003 "),
+              std::string::npos) << read_file(log);
+}
+
+}  // namespace
