@@ -251,8 +251,8 @@ TEST(SignalEnd, IgnoredStaysIgnoredAndASecondSignalEndsAtOnce)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_TRUE(read_file(plot) == golden);
 
-    // A FIFO nobody reads on: the first write waits for ever; TERM waits for it, KILL-free
-    // the second signal ends the program.
+    // A FIFO nobody reads: the first write waits for ever. The first signal waits for that
+    // hand-over; the second ends the program at once.
     const std::string fifo = dir + "/stalled.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
