@@ -198,6 +198,10 @@ TEST(SignalEnd, EachSignalAtEachMoment)
             kill(pid, sig);
             std::string received;
             if (moment == Moment::drawing) {
+                // The hand-over waits for the reader, the program with it; a program that
+                // ended at the signal would have dropped that hand-over.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                EXPECT_EQ(state_of(pid), 'S') << what << ": the hand-over under way was not waited for";
                 received = drain(fifo_reader);
                 close(fifo_reader);
             }
