@@ -482,7 +482,7 @@ TEST(StreamKinds, DevNullIsACharacterDevice)
 
 // What follows the prompt's line stays for whoever reads standard input next, whatever
 // kind it is: the offset of a file stands right behind the line, and a pipe or a socket
-// still holds the rest.
+// still holds the rest. A long line is read quickly all the same.
 TEST(StreamKinds, WhatFollowsTheLineStays)
 {
     const std::string dir = fresh_dir("rest");
@@ -490,6 +490,7 @@ TEST(StreamKinds, WhatFollowsTheLineStays)
     const std::string rest = "rest of the input\n" + std::string(100000, 'r');
     const std::string input = plot + "\r\n" + rest;
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    signal(SIGPIPE, SIG_IGN);  // a child that fails early must not end the test's feeding
     // A file: the child shares the offset with the test's descriptor.
     {
         const std::string path = dir + "/input.txt";
@@ -522,6 +523,25 @@ TEST(StreamKinds, WhatFollowsTheLineStays)
         close(fds[0]);
     }
     EXPECT_TRUE(read_file(plot) == golden);
+
+    // A line of 10 MB through a pipe is read in big reads: a read a byte took over 8 s.
+    const std::string long_name = dir + "/" + std::string(10 << 20, 'n');
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const auto start = Clock::now();
+    const pid_t pid = spawn(plot_harness, {"--key", "13"}, fds[0], null);
+    close(fds[0]);
+    std::thread feed([&] {
+        const std::string line = long_name + "\n";
+        write(fds[1], line.data(), line.size());
+        close(fds[1]);
+    });
+    const int status = wait_within(pid);
+    feed.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(exit_status(status), 0);
+    EXPECT_LT(seconds, 4.0);
+    EXPECT_TRUE(read_file(long_name.substr(0, 255)) == golden);
     close(null);
 }
 
