@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -230,6 +232,84 @@ TEST(SignalEnd, EachSignalAtEachMoment)
             }
         }
     }
+}
+
+// The program traced (ptrace) up to the end of its second hand-over to the plot file;
+// then, after `steps` single instructions, it gets the signal and runs on untraced. False
+// where it cannot be traced (an emulator, a sandbox).
+bool signal_after_second_hand_over(pid_t pid, const std::string& plot, long steps, int sig)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;  // its own SIGSTOP
+    ptrace(PTRACE_SETOPTIONS, pid, 0, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
+    int hand_overs = 0;
+    bool to_plot = false;
+    int pass_on = 0;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end) {
+        if (ptrace(PTRACE_SYSCALL, pid, 0, pass_on) != 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) {
+            return false;
+        }
+        pass_on = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            if (WSTOPSIG(status) != SIGTRAP) pass_on = WSTOPSIG(status);  // not the exec's own stop
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return false;
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+            char target[512];
+            const std::string fd = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(info.entry.args[0]);
+            const ssize_t n = readlink(fd.c_str(), target, sizeof target);
+            to_plot = info.entry.nr == SYS_write && n > 0 && std::string(target, size_t(n)) == plot;
+        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && to_plot && ++hand_overs == 2) {
+            for (long i = 0; i < steps; ++i) {
+                if (ptrace(PTRACE_SINGLESTEP, pid, 0, 0) != 0 || waitpid(pid, &status, 0) != pid) return false;
+            }
+            kill(pid, sig);
+            return ptrace(PTRACE_DETACH, pid, 0, 0) == 0;
+        }
+    }
+    return false;
+}
+
+// During the drawing to a regular file: a signal right at the end of a hand-over lets
+// the file hold the two hand-overs once, not the buffer twice; a signal a few thousand
+// instructions later, while the buffer fills again, hands over what it holds by then.
+TEST(SignalEnd, DuringTheDrawingToAFile)
+{
+    const std::string dir = fresh_dir("traced");
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        for (const long steps : {0L, 3000L}) {
+            const std::string what = signal_name(sig) + " after " + std::to_string(steps) + " instructions";
+            const std::string plot = dir + "/" + signal_name(sig) + std::to_string(steps) + ".plt";
+            int in[2];
+            ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+            const std::string answer = plot + "\n";
+            ASSERT_EQ(write(in[1], answer.data(), answer.size()), ssize_t(answer.size()));
+            close(in[1]);
+            const pid_t pid = spawn(plot_harness, {"--hold"}, in[0], null, [] {
+                ptrace(PTRACE_TRACEME, 0, 0, 0);
+                raise(SIGSTOP);
+            });
+            close(in[0]);
+            const bool traced = signal_after_second_hand_over(pid, plot, steps, sig);
+            if (!traced) kill(pid, SIGKILL);
+            const int status = wait_within(pid);
+            if (!traced) GTEST_SKIP() << "the program cannot be traced here";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << what << ": status " << status;
+            const std::string got = read_file(plot);
+            EXPECT_TRUE(is_golden_prefix(got)) << what << ": " << got.size() << " bytes";
+            if (steps == 0) {
+                EXPECT_EQ(got.size(), 256u) << what;
+            } else {
+                EXPECT_GT(got.size(), 256u) << what << ": the partial buffer was lost";
+                EXPECT_LT(got.size(), golden.size()) << what;
+            }
+        }
+    }
+    close(null);
 }
 
 // A signal the parent ignores stays ignored (nohup); a second signal during a hand-over
