@@ -86,6 +86,7 @@ int console_put(std::string_view head, std::string_view text, std::string_view e
     int err = runtime_write_all(fd, text.data(), text.size());
     if (err == 0) err = runtime_write_all(fd, end.data(), end.size());
     const int number = err == 0 ? 0 : runtime_io_error_number(err, true);
+    if (number != 0) runtime_note_failure(number, {"cannot write to standard output: ", runtime_reason(err)});
     record_quoted_line(head, text, error_tail(number).text);
     return number;
 }
@@ -242,6 +243,7 @@ int console_read_line(Text255& line)
     LineReader reader{line, 0, false};
     const int err = read_line(runtime_standard_fd(0), reader);
     const int number = err == 0 ? 0 : runtime_io_error_number(err, false);
+    if (number != 0) runtime_note_failure(number, {"cannot read from standard input: ", runtime_reason(err)});
     record_quoted_line("console_read_line", line.view(), error_tail(number).text);
     return number;
 }
