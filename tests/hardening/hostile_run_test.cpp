@@ -113,9 +113,16 @@ std::string drain(int fd, double seconds = 20)
     return got;
 }
 
+// An empty directory of the test's own, removed when the test program ends.
 std::string fresh_dir(const std::string& name)
 {
-    const std::string dir = temp_path(name);
+    static const std::string all = temp_path("hostile");
+    static const bool removed_at_exit = [] {
+        mkdir(all.c_str(), 0777);
+        return std::atexit([] { std::system(("rm -rf '" + all + "'").c_str()); }) == 0;
+    }();
+    (void)removed_at_exit;
+    const std::string dir = all + "/" + name;
     std::system(("rm -rf '" + dir + "'").c_str());
     mkdir(dir.c_str(), 0777);
     return dir;
@@ -550,7 +557,7 @@ TEST(StreamKinds, EveryKindOfChannel)
 TEST(StreamKinds, DevNullIsACharacterDevice)
 {
     for (const std::string& name : {std::string("/dev/null"), std::string("NUL")}) {
-        const std::string log = temp_path("devnull.log");
+        const std::string log = fresh_dir("devnull") + "/run.log";
         const PlotRun r = run_plot(name + "\n", {"--log", log});
         EXPECT_EQ(exit_status(r.status), 0) << name;
         const std::string text = read_file(log);
@@ -630,7 +637,7 @@ TEST(StreamKinds, WhatFollowsTheLineStays)
 // not receive the «^C» of a Ctrl-Break.
 TEST(StreamKinds, ClosedStandardDescriptors)
 {
-    const std::string log = temp_path("closed.log");
+    const std::string log = fresh_dir("closed") + "/run.log";
     const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const struct {
@@ -740,7 +747,7 @@ TEST(CallLogNote, ExampleAndFailedOpenHold)
     const size_t example = note.find("```\n", note.find("## Example"));
     ASSERT_NE(example, std::string::npos);
     const std::string block = note.substr(example + 4, note.find("```", example + 4) - example - 4);
-    const std::string log = temp_path("example.log");
+    const std::string log = fresh_dir("example") + "/run.log";
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     const int status = wait_within(spawn(screen_harness, {"--log", log, "--type-ahead", "97", "--key", "120"}, null, null));
     close(null);
