@@ -18,6 +18,6 @@ void record_flush();
 
 // The end of a failed call's log line, " error N", or empty for 0.
 struct RecordErrorTail {
-    char text[16];
+    char text[24];  // " error -2147483648" and its end
 };
 RecordErrorTail record_error_tail(int number);
