@@ -109,27 +109,27 @@ SOFT_EXTENDED_INLINE SoftExtended round_pack(bool negative, int exponent, Wide s
 SOFT_EXTENDED_INLINE SoftExtended add_finite(bool negative_a, int ea, uint64_t ma, bool negative_b, int eb, uint64_t mb,
                                              const void* where)
 {
-    if (ea < eb || (ea == eb && ma < mb)) {
-        const int te = ea; ea = eb; eb = te;
-        const uint64_t tm = ma; ma = mb; mb = tm;
-        const bool ts = negative_a; negative_a = negative_b; negative_b = ts;
-    }
-    const int d = ea - eb;
-    const Wide big = Wide(ma) << 63;
+    // The larger magnitude first; selects rather than branches, as the order is random.
+    const bool swap = ((Wide(unsigned(ea)) << 64) | ma) < ((Wide(unsigned(eb)) << 64) | mb);
+    const int e_big = swap ? eb : ea;
+    const int d = swap ? eb - ea : ea - eb;
+    const uint64_t m_big = swap ? mb : ma;
+    const uint64_t m_small = swap ? ma : mb;
+    const bool negative = swap ? negative_b : negative_a;
+    const Wide big = Wide(m_big) << 63;
     Wide small = 0;
     bool sticky = false;
-    if (d < 127) {
-        small = (Wide(mb) << 63) >> d;
-        sticky = d > 63 && (mb << (127 - d)) != 0;
+    if (d < 127) [[likely]] {
+        small = (Wide(m_small) << 63) >> d;
+        sticky = d > 63 && (m_small << (127 - d)) != 0;
     } else {
-        sticky = mb != 0;
+        sticky = m_small != 0;
     }
-    if (negative_a == negative_b) {
-        return round_pack(negative_a, ea + 1, big + small, sticky, where);
-    }
-    const Wide diff = big - small - (sticky ? 1 : 0);
-    if (diff == 0) return SoftExtended(0, 0, 0);  // x + (-x) is +0 when rounding to nearest
-    return round_pack(negative_a, ea + 1, diff, sticky, where);
+    // A difference takes the sticky bits below it as one unit off (see round_pack).
+    const bool subtract = negative_a != negative_b;
+    const Wide sum = subtract ? big - small - Wide(sticky) : big + small;
+    if (sum == 0) return SoftExtended(0, 0, 0);  // x + (-x) is +0 when rounding to nearest
+    return round_pack(negative, e_big + 1, sum, sticky, where);
 }
 
 SOFT_EXTENDED_INLINE SoftExtended add_normal(SoftExtended a, SoftExtended b, bool negative_b)
