@@ -145,17 +145,17 @@ SOFT_EXTENDED_INLINE SoftExtended mul_normal(SoftExtended a, SoftExtended b)
     return round_pack(negative, exponent, Wide(a.significand) * b.significand, false, nullptr);
 }
 
-// floor((hi * 2^64) / d) for hi < d, and its remainder.
-SOFT_EXTENDED_INLINE uint64_t divide_wide(uint64_t hi, uint64_t d, uint64_t& remainder)
+// floor((hi * 2^64 + lo) / d) for hi < d, and its remainder.
+SOFT_EXTENDED_INLINE uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& remainder)
 {
 #if defined(__x86_64__)
     uint64_t q;
     uint64_t r;
-    asm("divq %4" : "=a"(q), "=d"(r) : "a"(uint64_t(0)), "d"(hi), "rm"(d) : "cc");
+    asm("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
     remainder = r;
     return q;
 #else
-    const Wide n = Wide(hi) << 64;
+    const Wide n = (Wide(hi) << 64) | lo;
     remainder = uint64_t(n % d);
     return uint64_t(n / d);
 #endif
@@ -167,10 +167,10 @@ SOFT_EXTENDED_INLINE SoftExtended div_normalised(bool negative, int exponent, ui
 {
     uint64_t remainder;
     if (ma >= mb) {
-        const uint64_t q = divide_wide(ma - mb, mb, remainder);
+        const uint64_t q = divide_wide(ma - mb, 0, mb, remainder);
         return round_pack(negative, exponent, (Wide(1) << 127) | (Wide(q) << 63), remainder != 0, where);
     }
-    const uint64_t q = divide_wide(ma, mb, remainder);
+    const uint64_t q = divide_wide(ma, 0, mb, remainder);
     // The next bit from the remainder: 2r >= mb, and whether anything is left below it.
     const bool half = remainder >= mb - remainder;
     const bool below = half ? remainder != mb - remainder : remainder != 0;
