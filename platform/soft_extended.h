@@ -15,7 +15,9 @@ struct SoftExtended {
     uint16_t sign_exponent;  // sign in bit 15, biased exponent below
 
     SoftExtended() = default;
+    // The bit image itself; the third argument tells it from the integer conversions.
     constexpr SoftExtended(uint64_t sig, uint16_t se, int) : significand(sig), sign_exponent(se) {}
+    // Integers of up to 64 bits, exactly.
     constexpr SoftExtended(int v) : SoftExtended(from_int64(v)) {}
     constexpr SoftExtended(long v) : SoftExtended(from_int64(v)) {}
     constexpr SoftExtended(long long v) : SoftExtended(from_int64(v)) {}
