@@ -2,7 +2,6 @@
 #include "platform/console.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,7 +9,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/fp_traps.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/record.h"
@@ -65,21 +63,6 @@ void console_clear_screen()
 
 namespace {
 
-// The end of a console call's log line: empty, or " error N" for a failure.
-struct ErrorTail {
-    char text[16];
-};
-
-ErrorTail error_tail(int number)
-{
-    ErrorTail tail{};
-    if (number != 0) {
-        const FpTrapsMasked masked;  // the C library's formatting
-        std::snprintf(tail.text, sizeof tail.text, " error %d", number);
-    }
-    return tail;
-}
-
 int console_put(std::string_view head, std::string_view text, std::string_view end)
 {
     const int fd = runtime_standard_fd(1);
@@ -87,7 +70,7 @@ int console_put(std::string_view head, std::string_view text, std::string_view e
     if (err == 0) err = runtime_write_all(fd, end.data(), end.size());
     const int number = err == 0 ? 0 : runtime_io_error_number(err, true);
     if (number != 0) runtime_note_failure(number, {"cannot write to standard output: ", runtime_reason(err)});
-    record_quoted_line(head, text, error_tail(number).text);
+    record_quoted_line(head, text, record_error_tail(number).text);
     return number;
 }
 
@@ -252,6 +235,6 @@ int console_read_line(Text255& line)
     const int err = read_line(runtime_standard_fd(0), reader);
     const int number = err == 0 ? 0 : runtime_io_error_number(err, false);
     if (number != 0) runtime_note_failure(number, {"cannot read from standard input: ", runtime_reason(err)});
-    record_quoted_line("console_read_line", line.view(), error_tail(number).text);
+    record_quoted_line("console_read_line", line.view(), record_error_tail(number).text);
     return number;
 }

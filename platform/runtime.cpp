@@ -127,6 +127,7 @@ int runtime_write_all(int fd, const void* data, size_t count)
             }
             return errno;
         }
+        if (n == 0) return runtime_took_nothing;
         p += n;
         count -= size_t(n);
     }
@@ -157,6 +158,7 @@ int runtime_io_error_number(int err, bool writing)
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
+    case runtime_took_nothing:
         return 101; // disk write error
     case EBADF:
         return 103; // file not open
