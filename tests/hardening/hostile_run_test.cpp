@@ -31,6 +31,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/prompt.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -68,8 +69,12 @@ long file_size(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
-// Starts a harness with the descriptors given as its standard input and output (-1: left
-// closed); every other descriptor of the test is closed on exec. No core files.
+// True on a cross-build, where every harness runs under the emulator.
+const bool emulated = !emulator_command.empty();
+
+// Starts a harness (through the emulator on a cross-build: the pid is the emulator's) with
+// the descriptors given as its standard input and output (-1: left closed); every other
+// descriptor of the test is closed on exec. No core files.
 pid_t spawn(const std::string& program, const std::vector<std::string>& args, int in, int out,
             const std::function<void()>& before_exec = {})
 {
@@ -79,11 +84,8 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
     if (out >= 0) dup2(out, 1); else close(1);
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     if (before_exec) before_exec();
-    execv(program.c_str(), argv.data());
+    exec_program(program, args);
     _exit(127);
 }
 
@@ -285,6 +287,11 @@ bool signal_after_second_hand_over(pid_t pid, const std::string& plot, long step
 // instructions later, while the buffer fills again, hands over what it holds by then.
 TEST(SignalEnd, DuringTheDrawingToAFile)
 {
+    // Checked before the child starts: its SIGSTOP would never be reported untraced.
+    if (emulated) {
+        GTEST_SKIP() << "qemu-user does not emulate ptrace(2) for the emulated test, and single steps "
+                        "of the emulator would count host instructions, not the program's";
+    }
     const std::string dir = fresh_dir("traced");
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (const int sig : {SIGTERM, SIGHUP}) {
@@ -519,7 +526,13 @@ TEST(StreamKinds, EveryKindOfChannel)
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         std::string got;
-        std::thread read_all([&] { got = drain(reader); });
+        std::thread read_all([&] {
+            // A FIFO that never had a writer reads as ended: first wait for the program's
+            // stream (an emulated program takes a while to open it).
+            pollfd first{reader, POLLIN, 0};
+            poll(&first, 1, 20000);
+            got = drain(reader);
+        });
         const PlotRun r = run_plot(fifo + "\n");
         read_all.join();
         close(reader);
@@ -672,7 +685,11 @@ TEST(StreamKinds, ClosedStandardDescriptors)
 // that call in the channel's code.
 TEST(CodeLocation, EachCallHasItsOwn)
 {
-    if (std::system("command -v addr2line >/dev/null") != 0) GTEST_SKIP() << "addr2line (binutils) is missing";
+    // The binutils of the build's target: the host's addr2line cannot read a cross-build.
+    const std::string addr2line = INTERSECT_ADDR2LINE;
+    if (std::system(("command -v '" + addr2line + "' >/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << addr2line << " (binutils) is missing";
+    }
     const std::string dir = fresh_dir("locations");
     const std::string log = dir + "/stop.log";
     const struct {
@@ -705,7 +722,8 @@ TEST(CodeLocation, EachCallHasItsOwn)
         locations.push_back(m[1].str() + m[2].str());
         const std::string out = dir + "/addr2line.txt";
         char cmd[1024];
-        std::snprintf(cmd, sizeof cmd, "addr2line -i -e '%s' 0x%lx > '%s'", plot_harness.c_str(), address, out.c_str());
+        std::snprintf(cmd, sizeof cmd, "'%s' -i -e '%s' 0x%lx > '%s'", addr2line.c_str(), plot_harness.c_str(),
+                      address, out.c_str());
         ASSERT_EQ(std::system(cmd), 0);
         // The call's own line among the inlined frames, where the build has line
         // information (a release build has none: "??:?").
