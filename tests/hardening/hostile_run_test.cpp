@@ -685,11 +685,9 @@ TEST(StreamKinds, ClosedStandardDescriptors)
 // that call in the channel's code.
 TEST(CodeLocation, EachCallHasItsOwn)
 {
-    // The binutils of the build's target: the host's addr2line cannot read a cross-build.
-    const std::string addr2line = INTERSECT_ADDR2LINE;
-    if (std::system(("command -v '" + addr2line + "' >/dev/null").c_str()) != 0) {
-        GTEST_SKIP() << addr2line << " (binutils) is missing";
-    }
+    // The one of the target's binutils: the host's cannot read a cross-build.
+    const std::string addr2line = INTERSECT_ADDR2LINE_PATH;
+    if (access(addr2line.c_str(), X_OK) != 0) GTEST_SKIP() << "addr2line (binutils) is missing";
     const std::string dir = fresh_dir("locations");
     const std::string log = dir + "/stop.log";
     const struct {
