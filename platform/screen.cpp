@@ -79,9 +79,88 @@ void plot(int32_t x, int32_t y)
         screen_framebuffer.pixels[y][x] = graph.color;
 }
 
+bool on_screen(int32_t x, int32_t y)
+{
+    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
+}
+
+// One step of a line's error term that cannot be mispredicted: the pixel's offset and the
+// term move on by the straight or the diagonal step, chosen by conditional moves, with
+// both candidates ready before the test. Forward: the diagonal step when err > 0.
+inline void step_forward(ptrdiff_t& p, int32_t& err, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
+                         int32_t straight_e, int32_t diagonal_e)
+{
+    ptrdiff_t next_p = p + straight_p;
+    const ptrdiff_t alt_p = p + diagonal_p;
+    int32_t next_e = err + straight_e;
+    const int32_t alt_e = err + diagonal_e;
+#if defined(__x86_64__)
+    asm("testl %[e], %[e]\n\tcmovgl %[ae], %[ne]\n\tcmovgq %[ap], %[np]"
+        : [ne] "+&r"(next_e), [np] "+&r"(next_p)
+        : [e] "r"(err), [ae] "r"(alt_e), [ap] "r"(alt_p)
+        : "cc");
+#else
+    if (err > 0) {
+        next_e = alt_e;
+        next_p = alt_p;
+    }
+#endif
+    p = next_p;
+    err = next_e;
+}
+
+// Backward: the diagonal step when the lowered remainder falls below zero.
+inline void step_backward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
+                          int32_t straight_r, int32_t diagonal_r)
+{
+    ptrdiff_t next_p = p - straight_p;
+    const ptrdiff_t alt_p = p - diagonal_p;
+    int32_t next_r = rem - straight_r;
+    const int32_t alt_r = rem + diagonal_r;
+#if defined(__x86_64__)
+    asm("testl %[nr], %[nr]\n\tcmovsl %[ar], %[nr]\n\tcmovsq %[ap], %[np]"
+        : [nr] "+&r"(next_r), [np] "+&r"(next_p)
+        : [ar] "r"(alt_r), [ap] "r"(alt_p)
+        : "cc");
+#else
+    if (next_r < 0) {
+        next_r = alt_r;
+        next_p = alt_p;
+    }
+#endif
+    p = next_p;
+    rem = next_r;
+}
+
+// A line whose ends are both on the screen, so that every pixel is: no test a pixel.
+// Pixel k (0 to major) lies floor((2 minor k + major - 1) / (2 major)) minor steps from the
+// start, which is what Bresenham's loop below draws; the line is drawn from both ends at
+// once, the front with that loop's error term and the back with the remainder of the
+// same fraction, two independent chains that meet in the middle. Offsets count bytes
+// from the framebuffer's first pixel.
+void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor,
+                    ptrdiff_t major_step, ptrdiff_t minor_step, uint8_t color)
+{
+    uint8_t* const pixels = reinterpret_cast<uint8_t*>(&screen_framebuffer);
+    const ptrdiff_t diagonal_step = major_step + minor_step;
+    int32_t err = 2 * minor - major;
+    int32_t rem = major - 1;  // (2 minor major + major - 1) mod (2 major), at pixel major
+    const int32_t two_minor = 2 * minor, two_major = 2 * major;
+    ptrdiff_t front = start;
+    ptrdiff_t back = end;
+    for (int32_t both = (major + 1) / 2; both > 0; --both) {
+        pixels[front] = color;
+        pixels[back] = color;
+        step_forward(front, err, major_step, diagonal_step, two_minor, two_minor - two_major);
+        step_backward(back, rem, major_step, diagonal_step, two_minor, two_major - two_minor);
+    }
+    if ((major & 1) == 0) pixels[front] = color;  // the middle pixel of an odd count
+}
+
 // Bresenham's line. The end points are put in order along the major axis first, so a
 // line and its reverse cover the same pixels; at an exact tie the minor step waits.
-// Every pixel is clipped on its own, in 32-bit arithmetic, so nothing wraps.
+// A line with an end off the screen is clipped pixel by pixel, in 32-bit arithmetic, so
+// nothing wraps.
 void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     int32_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
@@ -94,6 +173,13 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     int32_t major = steep ? dy : dx;
     int32_t minor = steep ? dx : dy;
     const int32_t step = steep ? (x2 >= x1 ? 1 : -1) : (y2 >= y1 ? 1 : -1);
+    if (on_screen(x1, y1) && on_screen(x2, y2)) {
+        const ptrdiff_t major_step = steep ? screen_width : 1;
+        const ptrdiff_t minor_step = steep ? step : step * screen_width;
+        line_on_screen(y1 * screen_width + x1, y2 * screen_width + x2, major, minor, major_step,
+                       minor_step, graph.color);
+        return;
+    }
     int32_t err = 2 * minor - major;
     int32_t x = x1, y = y1;
     for (int32_t i = 0; i <= major; ++i) {
