@@ -59,6 +59,7 @@ void plot_segment(Segment s)
     PlotState& st = plot_state;
     Vec2 a = s.a, b = s.b;
     clip_segment(a, b, st.clip, st.visible);
+    if (!st.visible && rejected_mapping_is_harmless(a, b)) return;
     DevPoint sa{}, pa{}, sb{}, pb{};
     world_to_devices(a, sa, pa);
     world_to_devices(b, sb, pb);

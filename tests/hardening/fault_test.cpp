@@ -13,6 +13,7 @@
 #include "app/vec.h"
 #include "platform/fp_traps.h"
 #include "platform/png_image.h"
+#include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/plot_state.h"
 #include "tests/platform/child_process.h"
@@ -238,6 +239,44 @@ TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
         world_to_devices(plot_state.world.min, s, p);
     });
     EXPECT_EQ(inside.status, 0) << inside.out;
+}
+
+// A segment the cut rejects draws nothing, but the mapping of its ends still stops the
+// program wherever it faults: a window whose corners leave the 32-bit range (207) or the
+// largest real (205), and an end that is not a number (207). With a window that maps
+// cleanly, rejected segments pass.
+TEST(FpFault, MappingOfARejectedSegmentStillStops)
+{
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const struct {
+        const char* name;
+        Extended scale;
+        Vec2 a, b;
+        int status;
+    } cases[] = {
+        {"corners beyond 32 bits", 1e12L, {-5, 20}, {15, 20}, 207},
+        {"corners beyond the largest real", 1e4932L, {-5, 20}, {15, 20}, 205},
+        {"an end that is not a number", 10.0L, {nan, 20}, {5, 20}, 207},
+        {"a window that maps cleanly", 10.0L, {-5, 20}, {15, 20}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildResult r = run_trapped([&] {
+            plot_state = PlotState{};
+            plot_state.plotter_on = true;
+            plot_state.world = {{0, 0}, {10, 10}};
+            plot_state.clip = plot_state.world;
+            plot_state.screen_xf = {0, 0, c.scale, c.scale};
+            plot_state.plot_xf = {0, 0, c.scale, c.scale};
+            for (int i = 0; i < 3; ++i) draw_world_line(c.a, c.b, 2);
+            if (plot_state.visible) _exit(98);
+        });
+        if (c.status == 0) {
+            EXPECT_EQ(r.status, 0) << r.out;
+        } else {
+            expect_stop_near(r, c.status, code_of(&world_to_devices), fit_code_span);
+        }
+    }
 }
 
 }  // namespace
