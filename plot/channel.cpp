@@ -1,7 +1,6 @@
 #include "plot/channel.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/console.h"
 #include "platform/runtime.h"
@@ -87,7 +86,8 @@ int append_integer(PlotChannel& ch, int16_t n)
 // One item into the buffer. While the item fits into the room that is left it is
 // formatted straight into the buffer; one that would reach past the end goes through
 // append, which hands the buffer over at exactly 128 bytes.
-[[gnu::always_inline]] inline int append_item(PlotChannel& ch, const PlotItem& item)
+[[gnu::always_inline, gnu::optimize("no-tree-loop-distribute-patterns")]] inline int
+append_item(PlotChannel& ch, const PlotItem& item)
 {
     const size_t room = plot_buffer_size - ch.buffered;
     uint8_t* at = ch.buffer + ch.buffered;
@@ -97,7 +97,9 @@ int append_integer(PlotChannel& ch, int16_t n)
         if (n >= room) {
             return append(ch, reinterpret_cast<const uint8_t*>(item.text.data()), n);
         }
-        std::memcpy(at, item.text.data(), n);
+        // The stream's texts are a few bytes each: a plain loop, not a call of memcpy.
+        const char* text = item.text.data();
+        for (size_t i = 0; i < n; ++i) at[i] = uint8_t(text[i]);
         ch.buffered = uint8_t(ch.buffered + n);
         return 0;
     }
