@@ -83,11 +83,18 @@ int append_integer(PlotChannel& ch, int16_t n)
     return append(ch, digits, format_integer(n, digits));
 }
 
+// GCC would turn the short copy loop of append_item back into a call of memcpy; clang
+// has no such option.
+#if defined(__clang__)
+#define PLOT_KEEP_COPY_LOOPS
+#else
+#define PLOT_KEEP_COPY_LOOPS gnu::optimize("no-tree-loop-distribute-patterns"),
+#endif
+
 // One item into the buffer. While the item fits into the room that is left it is
 // formatted straight into the buffer; one that would reach past the end goes through
 // append, which hands the buffer over at exactly 128 bytes.
-[[gnu::always_inline, gnu::optimize("no-tree-loop-distribute-patterns")]] inline int
-append_item(PlotChannel& ch, const PlotItem& item)
+[[PLOT_KEEP_COPY_LOOPS gnu::always_inline]] inline int append_item(PlotChannel& ch, const PlotItem& item)
 {
     const size_t room = plot_buffer_size - ch.buffered;
     uint8_t* at = ch.buffer + ch.buffered;
