@@ -84,42 +84,48 @@ bool on_screen(int32_t x, int32_t y)
     return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
 }
 
-// One step of a line's error term that cannot be mispredicted: the pixel's offset and the
-// term move on by the straight or the diagonal step, chosen by conditional moves, with
-// both candidates ready before the test. Forward: the diagonal step when err > 0.
-inline void step_forward(ptrdiff_t& p, int32_t& err, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
-                         int32_t straight_e, int32_t diagonal_e)
+// Pixel k (0 to major) of a line lies q minor steps from its start, where q and the
+// remainder r are the quotient and the remainder of (2 minor k + major - 1) / (2 major):
+// Bresenham's loop below draws exactly these pixels. One step of k moves the remainder by
+// 2 minor; it takes the diagonal step where the remainder passes a multiple of 2 major.
+
+// k + 1: the diagonal step when r - (2 major - 2 minor) is not negative, which is then
+// the new remainder; otherwise r + 2 minor. Both candidates are ready before the test and
+// a conditional move picks them, so the direction is nothing to predict.
+inline void step_forward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
+                         int32_t two_minor, int32_t rest)
 {
     ptrdiff_t next_p = p + straight_p;
     const ptrdiff_t alt_p = p + diagonal_p;
-    int32_t next_e = err + straight_e;
-    const int32_t alt_e = err + diagonal_e;
+    int32_t next_r = rem + two_minor;
+    const int32_t alt_r = rem - rest;
 #if defined(__x86_64__)
-    asm("testl %[e], %[e]\n\tcmovgl %[ae], %[ne]\n\tcmovgq %[ap], %[np]"
-        : [ne] "+&r"(next_e), [np] "+&r"(next_p)
-        : [e] "r"(err), [ae] "r"(alt_e), [ap] "r"(alt_p)
+    asm("testl %[ar], %[ar]\n\tcmovnsl %[ar], %[nr]\n\tcmovnsq %[ap], %[np]"
+        : [nr] "+r"(next_r), [np] "+r"(next_p)
+        : [ar] "r"(alt_r), [ap] "r"(alt_p)
         : "cc");
 #else
-    if (err > 0) {
-        next_e = alt_e;
+    if (alt_r >= 0) {
+        next_r = alt_r;
         next_p = alt_p;
     }
 #endif
     p = next_p;
-    err = next_e;
+    rem = next_r;
 }
 
-// Backward: the diagonal step when the lowered remainder falls below zero.
+// k - 1: the diagonal step when r - 2 minor is negative, the new remainder being then
+// r + (2 major - 2 minor); otherwise r - 2 minor.
 inline void step_backward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
-                          int32_t straight_r, int32_t diagonal_r)
+                          int32_t two_minor, int32_t rest)
 {
     ptrdiff_t next_p = p - straight_p;
     const ptrdiff_t alt_p = p - diagonal_p;
-    int32_t next_r = rem - straight_r;
-    const int32_t alt_r = rem + diagonal_r;
+    int32_t next_r = rem - two_minor;
+    const int32_t alt_r = rem + rest;
 #if defined(__x86_64__)
     asm("testl %[nr], %[nr]\n\tcmovsl %[ar], %[nr]\n\tcmovsq %[ap], %[np]"
-        : [nr] "+&r"(next_r), [np] "+&r"(next_p)
+        : [nr] "+r"(next_r), [np] "+r"(next_p)
         : [ar] "r"(alt_r), [ap] "r"(alt_p)
         : "cc");
 #else
@@ -133,26 +139,23 @@ inline void step_backward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrd
 }
 
 // A line whose ends are both on the screen, so that every pixel is: no test a pixel.
-// Pixel k (0 to major) lies floor((2 minor k + major - 1) / (2 major)) minor steps from the
-// start, which is what Bresenham's loop below draws; the line is drawn from both ends at
-// once, the front with that loop's error term and the back with the remainder of the
-// same fraction, two independent chains that meet in the middle. Offsets count bytes
-// from the framebuffer's first pixel.
+// It is drawn from both ends at once, two independent chains of remainders that meet in
+// the middle. Offsets count bytes from the framebuffer's first pixel.
 void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor,
                     ptrdiff_t major_step, ptrdiff_t minor_step, uint8_t color)
 {
     uint8_t* const pixels = reinterpret_cast<uint8_t*>(&screen_framebuffer);
     const ptrdiff_t diagonal_step = major_step + minor_step;
-    int32_t err = 2 * minor - major;
-    int32_t rem = major - 1;  // (2 minor major + major - 1) mod (2 major), at pixel major
-    const int32_t two_minor = 2 * minor, two_major = 2 * major;
+    const int32_t two_minor = 2 * minor, rest = 2 * major - 2 * minor;
+    int32_t front_rem = major - 1;  // at pixel 0
+    int32_t back_rem = major - 1;   // at pixel major: 2 minor major is a multiple of 2 major
     ptrdiff_t front = start;
     ptrdiff_t back = end;
     for (int32_t both = (major + 1) / 2; both > 0; --both) {
         pixels[front] = color;
         pixels[back] = color;
-        step_forward(front, err, major_step, diagonal_step, two_minor, two_minor - two_major);
-        step_backward(back, rem, major_step, diagonal_step, two_minor, two_major - two_minor);
+        step_forward(front, front_rem, major_step, diagonal_step, two_minor, rest);
+        step_backward(back, back_rem, major_step, diagonal_step, two_minor, rest);
     }
     if ((major & 1) == 0) pixels[front] = color;  // the middle pixel of an odd count
 }
