@@ -20,9 +20,10 @@
 //
 // Ratios are taken run by run and their median is printed with each target's verdict.
 //
-//   peer-bench [--segments N] [--runs R] [--seed S] [--ours-only]
+//   peer-bench [--segments N] [--runs R] [--seed S] [--ours-only | --plot-only]
 //
-// --ours-only runs our paths alone (for a profiler), with no peer and no ratios.
+// --ours-only runs our paths alone, --plot-only our plot path alone (for a profiler), with
+// no peer and no ratios.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -304,15 +305,16 @@ void print_verdict(const Verdict& v)
 int main(int argc, char** argv)
 {
     long n = 1000000, runs = 5, seed = 1;
-    bool ours_only = false;
+    bool ours_only = false, plot_only = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--ours-only")) ours_only = true;
+        else if (!std::strcmp(argv[i], "--plot-only")) plot_only = true;
         else if (!std::strcmp(argv[i], "--segments")) n = number_after(i, argc, argv);
         else if (!std::strcmp(argv[i], "--runs")) runs = number_after(i, argc, argv);
         else if (!std::strcmp(argv[i], "--seed")) seed = number_after(i, argc, argv);
         else {
             std::fprintf(stderr,
-                         "usage: peer-bench [--segments N] [--runs R] [--seed S] [--ours-only]\n");
+                         "usage: peer-bench [--segments N] [--runs R] [--seed S] [--ours-only | --plot-only]\n");
             return 64;
         }
     }
@@ -339,6 +341,17 @@ int main(int argc, char** argv)
     const std::string ours_file = bench_scratch_path("ours.plt");
     const std::string peer_file = bench_scratch_path("peer.out");
     const std::string floor_file = bench_scratch_path("floor.out");
+    if (plot_only) {
+        for (long run = 1; run <= runs; ++run) {
+            const double t_plot = ours_hpgl(segs, ours_file, false);
+            const double t_floor = hand_over_floor(file_size(ours_file), floor_file);
+            std::printf("run %ld: plot path %.0f ns a segment, floor %.0f ns\n", run,
+                        1e9 * t_plot / double(n), 1e9 * t_floor / double(n));
+        }
+        remove_scratch(ours_file);
+        remove_scratch(floor_file);
+        return 0;
+    }
     if (ours_only) {
         for (long run = 1; run <= runs; ++run) {
             const double t_plot = ours_hpgl(segs, ours_file, false);
