@@ -243,8 +243,9 @@ TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
 
 // A segment the cut rejects draws nothing, but the mapping of its ends still stops the
 // program wherever it faults: a window whose corners leave the 32-bit range (207) or the
-// largest real (205), and an end that is not a number (207). With a window that maps
-// cleanly, rejected segments pass.
+// largest real (205), located in the mapping. An end that is not a number stops the
+// program too (207): in the mapping, or already in the cut's comparisons where the
+// compiler orders them so. With a window that maps cleanly, rejected segments pass.
 TEST(FpFault, MappingOfARejectedSegmentStillStops)
 {
     const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
@@ -253,11 +254,12 @@ TEST(FpFault, MappingOfARejectedSegmentStillStops)
         Extended scale;
         Vec2 a, b;
         int status;
+        bool in_the_mapping;
     } cases[] = {
-        {"corners beyond 32 bits", 1e12L, {-5, 20}, {15, 20}, 207},
-        {"corners beyond the largest real", 1e4932L, {-5, 20}, {15, 20}, 205},
-        {"an end that is not a number", 10.0L, {nan, 20}, {5, 20}, 207},
-        {"a window that maps cleanly", 10.0L, {-5, 20}, {15, 20}, 0},
+        {"corners beyond 32 bits", 1e12L, {-5, 20}, {15, 20}, 207, true},
+        {"corners beyond the largest real", 1e4932L, {-5, 20}, {15, 20}, 205, true},
+        {"an end that is not a number", 10.0L, {nan, 20}, {5, 20}, 207, false},
+        {"a window that maps cleanly", 10.0L, {-5, 20}, {15, 20}, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,10 +273,14 @@ TEST(FpFault, MappingOfARejectedSegmentStillStops)
             for (int i = 0; i < 3; ++i) draw_world_line(c.a, c.b, 2);
             if (plot_state.visible) _exit(98);
         });
-        if (c.status == 0) {
-            EXPECT_EQ(r.status, 0) << r.out;
-        } else {
+        if (c.in_the_mapping) {
             expect_stop_near(r, c.status, code_of(&world_to_devices), fit_code_span);
+        } else {
+            EXPECT_EQ(r.status, c.status) << r.out;
+            uintptr_t offset = 0;
+            if (c.status != 0) {
+                EXPECT_TRUE(stop_location(r.out, c.status, offset)) << r.out;
+            }
         }
     }
 }
