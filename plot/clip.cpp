@@ -2,7 +2,6 @@
 
 #include <cfenv>
 #include <cstring>
-#include <type_traits>
 
 #include "platform/graph.h"
 #include "plot/fit.h"
@@ -99,6 +98,7 @@ namespace {
 // so when the window's corners map without a fault, every point that is a number does
 // too. The corners are checked once for each world window, transforms and plotter switch,
 // with the traps held and the floating-point environment restored afterwards.
+#ifdef INTERSECT_HARDWARE_EXTENDED
 struct RejectedMappingCheck {
     bool checked;
     bool harmless;
@@ -110,7 +110,7 @@ struct RejectedMappingCheck {
 RejectedMappingCheck rejected_mapping;
 
 // The significant bytes of an 80-bit real; the padding of its 16-byte slot is not compared.
-constexpr size_t extended_bytes = std::is_same_v<Extended, long double> ? 10 : sizeof(Extended);
+constexpr size_t extended_bytes = 10;
 
 bool same_bits(const Extended* a, const Extended* b, int count)
 {
@@ -129,37 +129,40 @@ bool same_mapping(const RejectedMappingCheck& c, const PlotState& st)
            (!st.plotter_on || same_bits(&c.plot_xf.off_x, &st.plot_xf.off_x, 4));
 }
 
-bool in_int32_range(Extended v) { return v > -2147483649.0L && v < 2147483648.0L; }
+bool in_int32_range(Extended v) { return v > -2147483649.0_ext && v < 2147483648.0_ext; }
 
 // The window's corners through the formulas of world_to_devices, without a fault.
 bool corners_map_cleanly(const PlotState& st)
 {
-    if constexpr (!std::is_same_v<Extended, long double>) {
-        return false;  // a software real reports its faults in its own way: always map
-    } else {
-        std::fenv_t saved;
-        std::feholdexcept(&saved);
-        bool clean = true;
-        const DevTransform& s = st.screen_xf;
-        const DevTransform& q = st.plot_xf;
-        for (const Extended x : {st.world.min.x, st.world.max.x}) {
-            clean = clean && in_int32_range((x * s.scale_x + s.off_x) + 0.5L);
-            clean = clean && (!st.plotter_on || in_int32_range(x * q.scale_x + q.off_x));
-        }
-        for (const Extended y : {st.world.min.y, st.world.max.y}) {
-            clean = clean && in_int32_range((s.off_y - y * s.scale_y) + 0.5L);
-            clean = clean && (!st.plotter_on || in_int32_range(y * q.scale_y + q.off_y));
-        }
-        clean = clean && !std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
-        std::fesetenv(&saved);
-        return clean;
+    std::fenv_t saved;
+    std::feholdexcept(&saved);
+    bool clean = true;
+    const DevTransform& s = st.screen_xf;
+    const DevTransform& q = st.plot_xf;
+    for (const Extended x : {st.world.min.x, st.world.max.x}) {
+        clean = clean && in_int32_range((x * s.scale_x + s.off_x) + 0.5_ext);
+        clean = clean && (!st.plotter_on || in_int32_range(x * q.scale_x + q.off_x));
     }
+    for (const Extended y : {st.world.min.y, st.world.max.y}) {
+        clean = clean && in_int32_range((s.off_y - y * s.scale_y) + 0.5_ext);
+        clean = clean && (!st.plotter_on || in_int32_range(y * q.scale_y + q.off_y));
+    }
+    clean = clean && !std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
+    std::fesetenv(&saved);
+    return clean;
 }
+#endif
 
 }  // namespace
 
 bool rejected_mapping_is_harmless(Vec2 a, Vec2 b)
 {
+#ifndef INTERSECT_HARDWARE_EXTENDED
+    // The software real reports its faults in its own way: its rejected segments are mapped.
+    (void)a;
+    (void)b;
+    return false;
+#else
     // A coordinate that is not a number is kept by the clamp and fails the truncation.
     if (!(a.x == a.x && a.y == a.y && b.x == b.x && b.y == b.y)) return false;
     const PlotState& st = plot_state;
@@ -168,6 +171,7 @@ bool rejected_mapping_is_harmless(Vec2 a, Vec2 b)
         c = {true, corners_map_cleanly(st), st.plotter_on, st.world, st.screen_xf, st.plot_xf};
     }
     return c.harmless;
+#endif
 }
 
 void draw_world_line(Vec2 a, Vec2 b, int16_t color)
