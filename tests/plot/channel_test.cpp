@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
 #include "plot/channel.h"
@@ -58,6 +60,71 @@ TEST(PlotChannel, ItemsAreWrittenAsTheyStandWithPlainDecimals)
     EXPECT_EQ(r.out, plot_file_prompt);
     const char expected[] = "PA0,-12;32767-327685-110LBa b\x81\x03;";  // and a zero byte
     EXPECT_EQ(read_file(path), std::string(expected, sizeof expected));
+}
+
+// Items formatted straight into the buffer or across its end: texts, integers and bytes
+// meet the 128-byte end at every offset, and the file holds exactly the whole buffers
+// written so far after every write, and every byte at the close.
+TEST(PlotChannel, ItemsAtEveryOffsetOfTheBufferEnd)
+{
+    struct Item {
+        int kind;  // 0 text, 1 integer, 2 byte
+        int16_t number;
+        std::string text;
+    };
+    std::mt19937 rng(128);
+    const int16_t edges[] = {0, 9, 10, -1, -9, -10, 99, 100, 9999, 10000, 32767, -32768, -32767};
+    std::vector<Item> items;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        Item item{int(rng() % 3), 0, {}};
+        if (item.kind == 0) {
+            item.text = std::string(rng() % 10, char('A' + rng() % 26));
+            expected += item.text;
+        } else if (item.kind == 1) {
+            item.number = rng() % 2 ? edges[rng() % std::size(edges)] : int16_t(rng());
+            expected += std::to_string(item.number);
+        } else {
+            item.number = int16_t(rng() % 256);
+            expected += char(item.number);
+        }
+        items.push_back(item);
+    }
+    const std::string path = temp_path("offsets.plt");
+    const ChildResult r = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+            auto as_item = [](const Item& item) -> PlotItem {
+                if (item.kind == 0) return std::string_view(item.text);
+                if (item.kind == 1) return item.number;
+                return PlotByte{uint8_t(item.number)};
+            };
+            size_t written = 0;
+            std::string sizes_wrong;
+            for (size_t i = 0; i < items.size();) {
+                // One item a write, then three in one write, in turn.
+                size_t count = i % 2 == 0 || i + 3 > items.size() ? 1 : 3;
+                if (count == 1) {
+                    plotter_write({as_item(items[i])});
+                } else {
+                    plotter_write({as_item(items[i]), as_item(items[i + 1]), as_item(items[i + 2])});
+                }
+                for (size_t k = i; k < i + count; ++k) {
+                    written += items[k].kind == 0   ? items[k].text.size()
+                               : items[k].kind == 1 ? std::to_string(items[k].number).size()
+                                                    : 1;
+                }
+                i += count;
+                const long whole = long(written / plot_buffer_size * plot_buffer_size);
+                if (file_size(path) != whole) sizes_wrong += std::to_string(i) + " ";
+            }
+            say(sizes_wrong.empty() ? "sizes right" : "sizes wrong after items " + sizes_wrong);
+            close_plot_channel();
+        },
+        path + "\n");
+    EXPECT_EQ(r.out, plot_file_prompt + "sizes right");
+    EXPECT_EQ(read_file(path), expected);
 }
 
 // A file gets the buffer when it is full and the rest at the close; a character device
