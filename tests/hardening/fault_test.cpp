@@ -264,7 +264,11 @@ TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
 // compiler orders them so. With a window that maps cleanly, rejected segments pass.
 TEST(FpFault, MappingOfARejectedSegmentStillStops)
 {
+#ifdef INTERSECT_HARDWARE_EXTENDED
     const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+#else
+    const Extended nan(0xC000000000000000u, 0x7FFF, 0);  // the default quiet NaN's encoding
+#endif
     const struct {
         const char* name;
         Extended scale;
