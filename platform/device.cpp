@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,47 +132,68 @@ int reach_port(Device& dev)
 
 constexpr int took_nothing = -1;
 
-// All count bytes, retrying interrupted and short writes; 0, the errno, or took_nothing
-// for a write that accepted no byte. On a character device (a pipe, a socket, a tty) a
-// reader that went away is an error, not a signal; a regular file raises no SIGPIPE and
-// is spared the two extra system calls per hand-over.
+// SIGPIPE is held off from the first hand-over to a character device until that device
+// is closed: a reader that went away is an error number (EPIPE), not the end of the
+// program. Two system calls for the channel's life, not two per hand-over; a regular file
+// raises no SIGPIPE and leaves the disposition alone.
+struct DeviceSignals {
+    bool pipe_held;
+    struct sigaction pipe_found;  // the disposition the program had, given back at the close
+};
+
+DeviceSignals device_signals;
+
+void hold_pipe_signal()
+{
+    if (device_signals.pipe_held) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    device_signals.pipe_held = sigaction(SIGPIPE, &ignore, &device_signals.pipe_found) == 0;
+}
+
+void release_pipe_signal()
+{
+    if (!device_signals.pipe_held) return;
+    sigaction(SIGPIPE, &device_signals.pipe_found, nullptr);
+    device_signals.pipe_held = false;
+}
+
+// All count bytes, retrying interrupted and short writes and waiting while a non-blocking
+// descriptor takes no more; 0, the errno, or took_nothing for a write that accepted no
+// byte.
 int write_all(int fd, const uint8_t* bytes, size_t count, bool character)
 {
-    struct sigaction ignore {}, saved {};
-    ignore.sa_handler = SIG_IGN;
-    if (character) sigaction(SIGPIPE, &ignore, &saved);
-    int err = 0;
+    if (character) hold_pipe_signal();
     while (count > 0) {
         const ssize_t w = ::write(fd, bytes, count);
         if (w < 0 && errno == EINTR) {
             continue;
         }
+        if (w < 0 && errno == EAGAIN) {
+            runtime_wait_ready(fd, POLLOUT);
+            continue;
+        }
         if (w < 0) {
-            err = errno;
-            break;
+            return errno;
         }
         if (w == 0) {
-            err = took_nothing;
-            break;
+            return took_nothing;
         }
         bytes += w;
         count -= size_t(w);
     }
-    if (character) sigaction(SIGPIPE, &saved, nullptr);
-    return err;
+    return 0;
 }
 
-}  // namespace
-
-int device_open(std::string_view name, Device& dev)
+// The device behind the name, without the log line: 0 or the error number.
+int open_device(std::string_view name, Device& dev)
 {
-    record_quoted_line("device_open", name);
     dev = {-1, DeviceKind::character, -1, {}};
     const bool console = name.empty() || same_name(name, "CON");
     const std::string_view label = !console ? name : name.empty() ? "standard output" : "CON (standard output)";
     label.copy(dev.name, sizeof dev.name - 1);
     if (console) {
-        dev.fd = STDOUT_FILENO;
+        dev.fd = runtime_standard_fd(STDOUT_FILENO);
         return 0;
     }
     if (same_name(name, "NUL")) {
@@ -190,7 +212,22 @@ int device_open(std::string_view name, Device& dev)
         if (dev.name[n - 1] == ':') dev.name[n - 1] = '\0';
         return 0;
     }
+    // The system's names end at a NUL byte: a name holding one names no path that could
+    // be opened as typed.
+    if (name.find('\0') != name.npos) {
+        runtime_note_failure(3, {"cannot create ", dev.name, "...: the name holds a NUL byte"});
+        return 3;  // path not found
+    }
     return open_file(dev);
+}
+
+}  // namespace
+
+int device_open(std::string_view name, Device& dev)
+{
+    const int result = open_device(name, dev);
+    record_quoted_line("device_open", name, error_tail(result).text);
+    return result;
 }
 
 int device_write(Device& dev, const uint8_t* bytes, size_t count)
@@ -223,7 +260,16 @@ int device_close(Device& dev)
                               "cannot close", dev, err);
     }
     dev = {-1, DeviceKind::closed, -1, {}};
+    release_pipe_signal();
     return result;
+}
+
+void device_hand_over_at_signal(const Device& dev, const uint8_t* bytes, size_t count)
+{
+    if (dev.fd < 0 || dev.kind == DeviceKind::closed) return;
+    signal(SIGPIPE, SIG_IGN);  // the program ends by its own signal, not by this one
+    write_all(dev.fd, bytes, count, false);
+    if (dev.fd > STDERR_FILENO) ::close(dev.fd);
 }
 
 bool device_set_port_path(std::string_view port, std::string_view path)
