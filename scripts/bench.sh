@@ -20,8 +20,11 @@ echo "=== the library's operations"
 # so it warns that it "was built as DEBUG". That is the library's own bookkeeping between
 # the timed batches; the timed loop (for (auto _ : state)) is inlined from the header into
 # our release build, so the figures are those of our optimised code.
-"$bin/bench/micro-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 |
+explain_debug_warning() {
     sed 's/^\*\*\*WARNING\*\*\* Library was built as DEBUG.*/note: the benchmark library says it "was built as DEBUG": Debian compiles it without NDEBUG; the timed loops are our release-built code (docs\/performance.md)/'
+}
+"$bin/bench/micro-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 |
+    explain_debug_warning
 
 echo "=== ours and the peer on the same segments"
 peer_out=$(mktemp)
@@ -90,7 +93,8 @@ fi
 echo "=== the software 80-bit real"
 cmake --preset soft >/dev/null
 cmake --build --preset soft --target arith-bench >/dev/null
-"$bin/bench/soft-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+"$bin/bench/soft-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 |
+    explain_debug_warning
 hard_figures="$("$bin/bench/arith-bench" --runs "$runs")"
 soft_figures="$(build/soft/bench/arith-bench --runs "$runs")"
 awk -v hard="$hard_figures" -v soft="$soft_figures" 'BEGIN {
