@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug and the
 # release build, and the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer,
-# leaks); then runs each fuzz target for a bounded time (scripts/fuzz.sh).
+# leaks); then builds the Debian package and runs it unpacked (scripts/test-package.sh);
+# then runs each fuzz target for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -10,6 +11,8 @@ for preset in debug release asan; do
   echo "=== $preset build and tests"
   cmake --workflow --preset "$preset"
 done
+echo "=== the Debian package"
+scripts/test-package.sh
 echo "=== fuzzing"
 scripts/fuzz.sh
 echo "All tests passed."

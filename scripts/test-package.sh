@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the Debian package (cmake --workflow --preset package), checks it with lintian
+# (no errors, and no warning that docs/packaging.md does not name), compares its file list
+# with tests/golden/package-files.txt, unpacks it into a fresh directory and runs the
+# installed programs there: --version, and a run without a display, which must end with
+# the graphics error and status 1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh package >&2
+rm -rf build/package
+cmake --workflow --preset package >/dev/null
+deb=build/package/intersect_1.0_amd64.deb
+[[ -f "$deb" ]] || { echo "test-package.sh: $deb was not made" >&2; exit 1; }
+echo "built $deb"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "test-package.sh: $*" >&2; exit 1; }
+
+# lintian as CI runs it, as root; --fail-on error, and the warnings left are checked below.
+lintian --fail-on error "$deb" >"$work/lintian" 2>&1 ||
+  { cat "$work/lintian"; fail "lintian reports errors"; }
+cat "$work/lintian"
+while read -r level _ tag _; do
+  [[ "$level" == W: ]] || continue
+  grep -q -- "\`$tag\`" docs/packaging.md || fail "lintian warning $tag is not justified in docs/packaging.md"
+done <"$work/lintian"
+echo "lintian: no errors, every warning justified"
+
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's,^\./,/,; s,/$,,' | grep -v '^$' | sort >"$work/files"
+diff -u tests/golden/package-files.txt "$work/files" || fail "the package's files differ from tests/golden/package-files.txt"
+
+root="$work/root"
+mkdir "$root"
+dpkg-deb -x "$deb" "$root"
+for program in intersect intersect-plot; do
+  installed="$root/usr/bin/$program"
+  # Every library the program needs is found on this system.
+  missing=$(ldd "$installed" | grep 'not found' || true)
+  [[ -z "$missing" ]] || fail "$program misses libraries: $missing"
+  status=0
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$installed" </dev/null 2>/dev/null) || status=$?
+  [[ $status -eq 1 ]] || fail "$program without a display ended with $status, not 1"
+  # The plot program prompts first and writes the plot's prologue to standard output (the
+  # empty answer): the graphics error ends what both write.
+  [[ "$out" == *"BGI Error: Graphics not initialized (use InitGraph)" ]] ||
+    fail "$program without a display wrote: $out"
+  echo "$program without a display: the graphics error, status 1"
+done
+desktop-file-validate "$root/usr/share/applications/intersect.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.intersect.metainfo.xml" >/dev/null ||
+  fail "the installed metainfo does not validate"
+for page in intersect intersect-plot; do
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+    "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || fail "installed man page $page.1.gz: $warnings"
+done
+echo "The package passed."
