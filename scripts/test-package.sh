@@ -27,7 +27,7 @@ while read -r level _ tag _; do
 done <"$work/lintian"
 echo "lintian: no errors, every warning justified"
 
-dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's,^\./,/,; s,/$,,' | grep -v '^$' | sort >"$work/files"
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's,^\./,/,; s,/$,,' | grep -v '^$' | LC_ALL=C sort >"$work/files"
 diff -u tests/golden/package-files.txt "$work/files" || fail "the package's files differ from tests/golden/package-files.txt"
 
 root="$work/root"
