@@ -1,21 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package (cmake --workflow --preset package), checks it with lintian
+# Builds the Debian package (scripts/package.sh), checks it with lintian
 # (no errors, and no warning that docs/packaging.md does not name), compares its file list
 # with tests/golden/package-files.txt, unpacks it into a fresh directory and runs the
-# installed programs there: --version, and a run without a display, which must end with
-# the graphics error and status 1.
+# installed programs there: their libraries all found, and a run without a display, which
+# must end with the graphics error and status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh package >&2
-rm -rf build/package
-cmake --workflow --preset package >/dev/null
-deb=build/package/intersect_1.0_amd64.deb
-[[ -f "$deb" ]] || { echo "test-package.sh: $deb was not made" >&2; exit 1; }
-echo "built $deb"
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "test-package.sh: $*" >&2; exit 1; }
+
+# The build's words only when it fails.
+deb=$(scripts/package.sh 2>"$work/build.log") || { cat "$work/build.log" >&2; fail "the package was not built"; }
+[[ "$deb" == build/package/intersect_1.0_amd64.deb && -f "$deb" ]] ||
+  fail "the package is \"$deb\", not build/package/intersect_1.0_amd64.deb"
+echo "built $deb"
 
 # lintian as CI runs it, as root; --fail-on error, and the warnings left are checked below.
 lintian --fail-on error "$deb" >"$work/lintian" 2>&1 ||
