@@ -2,8 +2,8 @@
 # Builds the Debian package (scripts/package.sh), checks it with lintian
 # (no errors, and no warning that docs/packaging.md does not name), compares its file list
 # with tests/golden/package-files.txt, unpacks it into a fresh directory and runs the
-# installed programs there: their libraries all found, and a run without a display, which
-# must end with the graphics error and status 1.
+# installed programs there: their libraries all found, --version and --help, and a run
+# without a display, which must end with the graphics error, its reason and status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -32,19 +32,38 @@ diff -u tests/golden/package-files.txt "$work/files" || fail "the package's file
 root="$work/root"
 mkdir "$root"
 dpkg-deb -x "$deb" "$root"
+no_display="BGI Error: Graphics not initialized (use InitGraph)"
 for program in intersect intersect-plot; do
   installed="$root/usr/bin/$program"
   # Every library the program needs is found on this system.
   missing=$(ldd "$installed" | grep 'not found' || true)
   [[ -z "$missing" ]] || fail "$program misses libraries: $missing"
+
   status=0
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$installed" </dev/null 2>/dev/null) || status=$?
-  [[ $status -eq 1 ]] || fail "$program without a display ended with $status, not 1"
-  # The plot program prompts first and writes the plot's prologue to standard output (the
-  # empty answer): the graphics error ends what both write.
-  [[ "$out" == *"BGI Error: Graphics not initialized (use InitGraph)" ]] ||
-    fail "$program without a display wrote: $out"
+  timeout 10 "$installed" --version </dev/null >"$work/out" 2>"$work/err" || status=$?
+  [[ $status -eq 0 && ! -s "$work/err" && "$(sed -n 1p "$work/out")" == "$program 1.0" &&
+     "$(sed -n 2p "$work/out")" == "Copyright (c) 2026 The intersect authors" ]] ||
+    fail "$program --version ended with $status and wrote: $(cat "$work/out" "$work/err")"
+  status=0
+  timeout 10 "$installed" --help </dev/null >"$work/out" 2>"$work/err" || status=$?
+  [[ $status -eq 0 && ! -s "$work/err" && "$(sed -n 1p "$work/out")" == "Usage: $program "* ]] ||
+    fail "$program --help ended with $status and wrote: $(cat "$work/out" "$work/err")"
+  echo "$program --version and --help: ok"
+
+  # Without a display: the graphics error alone on standard output, the reason on standard
+  # error, status 1. The plot program is given NUL so that it asks nothing.
+  arguments=()
+  [[ $program == intersect-plot ]] && arguments=(NUL)
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$installed" "${arguments[@]}" </dev/null \
+    >"$work/out" 2>"$work/err" || status=$?
+  [[ $status -eq 1 && "$(cat "$work/out")" == "$no_display" &&
+     "$(cat "$work/err")" == "$program: no display: neither DISPLAY nor WAYLAND_DISPLAY is set" ]] ||
+    fail "$program without a display ended with $status and wrote: $(cat "$work/out" "$work/err")"
   echo "$program without a display: the graphics error, status 1"
+
+  # man finds the installed page by the program's name.
+  man -M "$root/usr/share/man" -w "$program" >/dev/null 2>&1 || fail "man does not find $program(1) in the package"
 done
 desktop-file-validate "$root/usr/share/applications/intersect.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.intersect.metainfo.xml" >/dev/null ||
