@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/package.sh), checks it with lintian
 # (no errors, and no warning that docs/packaging.md does not name), compares its file list
-# with tests/golden/package-files.txt, unpacks it into a fresh directory and runs the
+# with tests/golden/package-files.txt and the notes docs/*.md, unpacks it into a fresh directory and runs the
 # installed programs there: their libraries all found, --version and --help, and a run
 # without a display, which must end with the graphics error, its reason and status 1.
 set -euo pipefail
@@ -27,7 +27,10 @@ done <"$work/lintian"
 echo "lintian: no errors, every warning justified"
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's,^\./,/,; s,/$,,' | grep -v '^$' | LC_ALL=C sort >"$work/files"
-diff -u tests/golden/package-files.txt "$work/files" || fail "the package's files differ from tests/golden/package-files.txt"
+# The golden list holds every file but the notes, which are whatever docs/*.md holds.
+{ cat tests/golden/package-files.txt; for note in docs/*.md; do echo "/usr/share/doc/intersect/$note"; done; } |
+  LC_ALL=C sort >"$work/expected"
+diff -u "$work/expected" "$work/files" || fail "the package's files differ from tests/golden/package-files.txt and docs/*.md"
 
 root="$work/root"
 mkdir "$root"
