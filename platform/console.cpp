@@ -2,7 +2,6 @@
 #include "platform/console.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,7 +9,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/fp_traps.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/record.h"
@@ -65,21 +63,6 @@ void console_clear_screen()
 
 namespace {
 
-// The end of a console call's log line: empty, or " error N" for a failure.
-struct ErrorTail {
-    char text[16];
-};
-
-ErrorTail error_tail(int number)
-{
-    ErrorTail tail{};
-    if (number != 0) {
-        const FpTrapsMasked masked;  // the C library's formatting
-        std::snprintf(tail.text, sizeof tail.text, " error %d", number);
-    }
-    return tail;
-}
-
 int console_put(std::string_view head, std::string_view text, std::string_view end)
 {
     const int fd = runtime_standard_fd(1);
@@ -87,7 +70,7 @@ int console_put(std::string_view head, std::string_view text, std::string_view e
     if (err == 0) err = runtime_write_all(fd, end.data(), end.size());
     const int number = err == 0 ? 0 : runtime_io_error_number(err, true);
     if (number != 0) runtime_note_failure(number, {"cannot write to standard output: ", runtime_reason(err)});
-    record_quoted_line(head, text, error_tail(number).text);
+    record_quoted_line(head, text, record_error_tail(number).text);
     return number;
 }
 
@@ -183,6 +166,12 @@ int consume(int fd, char* into, size_t count)
 // consuming it; the line's part of it is then read from standard input.
 int read_line_from_pipe(int fd, LineReader& r)
 {
+#ifdef __EMSCRIPTEN__
+    // WebAssembly's C library has no tee(2): such an input is read a byte at a time.
+    static_cast<void>(fd);
+    static_cast<void>(r);
+    return -1;
+#else
     int peek[2];
     if (pipe2(peek, O_CLOEXEC) != 0) return -1;  // no pipe: a byte at a time
     char* buffer = console_read_buffer.bytes;
@@ -210,6 +199,7 @@ int read_line_from_pipe(int fd, LineReader& r)
     close(peek[0]);
     close(peek[1]);
     return err;
+#endif
 }
 
 int read_line(int fd, LineReader& r)
@@ -240,10 +230,11 @@ int read_line(int fd, LineReader& r)
 int console_read_line(Text255& line)
 {
     line.len = 0;
+    backend_console_input();
     LineReader reader{line, 0, false};
     const int err = read_line(runtime_standard_fd(0), reader);
     const int number = err == 0 ? 0 : runtime_io_error_number(err, false);
     if (number != 0) runtime_note_failure(number, {"cannot read from standard input: ", runtime_reason(err)});
-    record_quoted_line("console_read_line", line.view(), error_tail(number).text);
+    record_quoted_line("console_read_line", line.view(), record_error_tail(number).text);
     return number;
 }

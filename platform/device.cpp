@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -64,20 +63,6 @@ int8_t port_of(std::string_view name)
     return -1;
 }
 
-// The end of a device call's log line: empty, or " error N" for a failure.
-struct ErrorTail {
-    char text[16];
-};
-
-ErrorTail error_tail(int number)
-{
-    ErrorTail tail{};
-    if (number != 0) {
-        std::snprintf(tail.text, sizeof tail.text, " error %d", number);
-    }
-    return tail;
-}
-
 // What failed on the device, for the stop `number`: "cannot ACTION NAME: reason", a port
 // with the node behind it ("cannot write to COM1 (/dev/ttyS0): Input/output error").
 // err is an errno value, or 0 for a write that took no byte.
@@ -126,11 +111,9 @@ int reach_port(Device& dev)
             dev.fd = fd;
         }
     }
-    record_quoted_line("device_reach", path, error_tail(result).text);
+    record_quoted_line("device_reach", path, record_error_tail(result).text);
     return result;
 }
-
-constexpr int took_nothing = -1;
 
 // SIGPIPE is held off from the first hand-over to a character device until that device
 // is closed: a reader that went away is an error number (EPIPE), not the end of the
@@ -158,31 +141,12 @@ void release_pipe_signal()
     device_signals.pipe_held = false;
 }
 
-// All count bytes, retrying interrupted and short writes and waiting while a non-blocking
-// descriptor takes no more; 0, the errno, or took_nothing for a write that accepted no
-// byte.
+// All count bytes, as runtime_write_all writes them; a character device with SIGPIPE
+// held off, so that a reader that went away is an error number.
 int write_all(int fd, const uint8_t* bytes, size_t count, bool character)
 {
     if (character) hold_pipe_signal();
-    while (count > 0) {
-        const ssize_t w = ::write(fd, bytes, count);
-        if (w < 0 && errno == EINTR) {
-            continue;
-        }
-        if (w < 0 && errno == EAGAIN) {
-            runtime_wait_ready(fd, POLLOUT);
-            continue;
-        }
-        if (w < 0) {
-            return errno;
-        }
-        if (w == 0) {
-            return took_nothing;
-        }
-        bytes += w;
-        count -= size_t(w);
-    }
-    return 0;
+    return runtime_write_all(fd, bytes, count);
 }
 
 // The device behind the name, without the log line: 0 or the error number.
@@ -226,7 +190,7 @@ int open_device(std::string_view name, Device& dev)
 int device_open(std::string_view name, Device& dev)
 {
     const int result = open_device(name, dev);
-    record_quoted_line("device_open", name, error_tail(result).text);
+    record_quoted_line("device_open", name, record_error_tail(result).text);
     return result;
 }
 
@@ -240,14 +204,14 @@ int device_write(Device& dev, const uint8_t* bytes, size_t count)
     }
     if (result == 0) {
         const int err = write_all(dev.fd, bytes, count, dev.kind == DeviceKind::character);
-        if (err == took_nothing) {
+        if (err == runtime_took_nothing) {
             result = note_failure(dev.port >= 0 ? 162 : 101, "cannot write to", dev, 0);  // a file: the disk is full
         } else if (err != 0) {
             result = note_failure(dev.port >= 0 ? runtime_device_error_number(err) : runtime_io_error_number(err, true),
                                   "cannot write to", dev, err);
         }
     }
-    record_format("device_write %zu%s", count, error_tail(result).text);
+    record_format("device_write %zu%s", count, record_error_tail(result).text);
     return result;
 }
 
