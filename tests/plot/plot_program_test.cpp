@@ -380,7 +380,7 @@ TEST(PlotStop, PortGoesAway)
     };
     for (const auto& c : cases) {
         const std::string log = temp_path("gone.log");
-        const StartedProcess p =
+        StartedProcess p =
             start_process(plot_harness, {"--log", log, "--port", "LPT1=" + c.node, "--key", "13"}, "LPT1\n");
         ASSERT_TRUE(wait_until_open(p.pid, c.node)) << c.what;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
