@@ -106,6 +106,8 @@ TEST(RuntimeErrorNumbers, Table)
     EXPECT_EQ(runtime_io_error_number(EACCES, true), 5);
     EXPECT_EQ(runtime_io_error_number(ENOSPC, true), 101);
     EXPECT_EQ(runtime_io_error_number(EBADF, false), 103);
+    EXPECT_EQ(runtime_io_error_number(ENXIO, true), 152);   // a socket or a node without its driver
+    EXPECT_EQ(runtime_io_error_number(ENODEV, true), 152);
     EXPECT_EQ(runtime_io_error_number(EIO, true), 160);
     EXPECT_EQ(runtime_io_error_number(EIO, false), 161);
 }

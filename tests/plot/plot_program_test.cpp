@@ -8,7 +8,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -230,12 +233,26 @@ TEST(PlotStop, FileFaults)
     const std::string dir = temp_path("faults");
     mkdir(dir.c_str(), 0777);
     const std::string plot = golden(0);
-    const struct {
+    // A socket, and a device node whose driver is missing (made where the test may make
+    // one), open as no file: the drive is not ready.
+    const std::string socket_path = dir + "/plot.socket";
+    unlink(socket_path.c_str());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string driverless = dir + "/no-driver";
+    unlink(driverless.c_str());
+    const bool node_made = mknod(driverless.c_str(), S_IFCHR | 0666, makedev(240, 0)) == 0;  // a local-use major
+    struct Case {
         std::string answer;
         rlim_t file_limit;   // 0: none
         int number;
         long kept;           // bytes of the stream the file holds; -1: no file
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
+        {socket_path, 0, 152, -1},
         {"/nonexistent-dir/x.plt", 0, 3, -1},
         {dir + "/missing/x.plt", 0, 3, -1},
         {dir, 0, 5, -1},                        // a directory as the name
@@ -245,6 +262,7 @@ TEST(PlotStop, FileFaults)
         {dir + "/limit1024.plt", 1024, 101, 1024},  // full buffers up to the limit
         {dir + "/limit2560.plt", 2560, 101, 2560},  // only the close's hand-over fails
     };
+    if (node_made) cases.push_back({driverless, 0, 152, -1});
     for (const auto& c : cases) {
         const PlotRun r = run_plot(
             c.answer + "\n", {}, [&] { if (c.file_limit) ignore_file_size_signal_and_limit(c.file_limit); },
@@ -257,6 +275,9 @@ TEST(PlotStop, FileFaults)
         EXPECT_EQ(std::find(r.log.begin(), r.log.end(), "close"), r.log.end()) << c.answer;
     }
     ASSERT_EQ(plot.size(), 2592u) << "the close hands over the last 32 bytes";
+    close(listener);
+    unlink(socket_path.c_str());
+    unlink(driverless.c_str());
 }
 
 // The console: a prompt that cannot be written, a name that cannot be read.
