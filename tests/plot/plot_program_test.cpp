@@ -280,6 +280,45 @@ TEST(PlotStop, FileFaults)
     unlink(driverless.c_str());
 }
 
+// The plot program with the file size limited and its call log on a pipe, which the limit
+// does not cut (the log of a run fits the pipe).
+PlotRun run_plot_limited(const std::string& answer, rlim_t file_limit)
+{
+    int log_pipe[2];
+    if (pipe2(log_pipe, O_CLOEXEC) != 0) return {{-2, {}}, {}};
+    const ProcessResult result = run_process(plot_harness, {"--log", "/dev/stderr", "--key", "13"}, answer + "\n", [&] {
+        dup2(log_pipe[1], 2);
+        ignore_file_size_signal_and_limit(file_limit);
+    });
+    close(log_pipe[1]);
+    std::string log;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(log_pipe[0], chunk, sizeof chunk)) > 0) log.append(chunk, size_t(n));
+    close(log_pipe[0]);
+    return {result, lines_of(log)};
+}
+
+// A hand-over that fails in the middle of the stream stops the program at that write: the
+// full buffers before it were handed over, the failed one is the last call before the
+// stop (nothing is drawn or written after it), and the stop is not the one of the close.
+TEST(PlotStop, FailedHandOverStopsAtOnce)
+{
+    const std::string file = temp_path("midstream.plt");
+    const PlotRun at_close = run_plot_limited(file, 2560);
+    expect_stop(at_close, 101, "the close's hand-over");
+    for (const rlim_t limit : {rlim_t(1000), rlim_t(1024)}) {
+        const PlotRun r = run_plot_limited(file, limit);
+        const std::string what = "a file limit of " + std::to_string(limit);
+        expect_stop(r, 101, what);
+        ASSERT_GE(r.log.size(), 2u) << what;
+        EXPECT_EQ(r.log[r.log.size() - 2], "device_write 128 error 101") << what;
+        EXPECT_EQ(size_t(std::count(r.log.begin(), r.log.end(), "device_write 128")), limit / 128) << what;
+        EXPECT_NE(r.result.out, at_close.result.out) << what << ": the code location of the close";
+    }
+    std::remove(file.c_str());
+}
+
 // The console: a prompt that cannot be written, a name that cannot be read.
 TEST(PlotStop, ConsoleFaults)
 {
