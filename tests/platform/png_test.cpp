@@ -51,4 +51,15 @@ TEST(Png, UnwritablePathFails)
     EXPECT_FALSE(framebuffer_write_png(fb, "/nonexistent-dir/x.png"));
 }
 
+// A full disk: a blank picture fits the stdio buffer, so only the final close meets it; a
+// busy one overflows the buffer on the way, which stdio need not report before the close.
+TEST(Png, FullDiskFails)
+{
+    static Framebuffer blank, busy;
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) busy.pixels[y][x] = uint8_t((x * 7 + y * 3 + x / 5) % 16);
+    EXPECT_FALSE(framebuffer_write_png(blank, "/dev/full")) << "the final close";
+    EXPECT_FALSE(framebuffer_write_png(busy, "/dev/full")) << "a larger picture";
+}
+
 } // namespace
