@@ -1,4 +1,4 @@
-// The program as delivered: the plot channel on the parallel port, plotter output off.
+// The screen program `intersect`: the plot channel on the parallel port, plotter output off.
 #include "app/driver.h"
 #include "plot/channel.h"
 

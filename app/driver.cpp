@@ -24,21 +24,26 @@ bool crossing_found;
 
 void program_main()
 {
-    fp_traps_enable();  // the run-time support readies floating-point arithmetic first
+    fp_traps_enable();  // the floating-point stops are armed before anything computes
     init_plot_state();
     run_program();
 }
 
 void run_program()
 {
-    PlotState& st = plot_state;
     select_plot_channel(builtin_channel_kind);
-    st.plotter_on = builtin_plotter_on;
+    set_builtin_settings(builtin_plotter_on);
+    draw_picture();
+    runtime_halt(0);  // the normal end closes the plot channel
+}
+
+void set_builtin_settings(bool plotter_on)
+{
+    PlotState& st = plot_state;
+    st.plotter_on = plotter_on;
     st.scale_cm = 0.5L;
     st.world.min.x = -20.0L;
     st.world.min.y = -20.0L;
-    draw_picture();
-    runtime_halt(0);  // the normal end closes the plot channel
 }
 
 void draw_picture()
@@ -51,15 +56,20 @@ void draw_picture()
     end_drawing();
 }
 
-void set_up_plot()
+void set_up_devices()
 {
-    PlotState& st = plot_state;
     plotter_begin();
     start_graphics(Text255{});
-    set_world_from_scale(st.scale_cm);
+    set_world_from_scale(plot_state.scale_cm);
     set_default_screen_area();
     set_default_plot_area();
     fit_devices();
+}
+
+void set_up_plot()
+{
+    PlotState& st = plot_state;
+    set_up_devices();
     st.pen_pos = st.world.min;
     draw_frame();
     draw_axes();

@@ -21,9 +21,15 @@ extern const bool builtin_plotter_on;
 // The program start: the library's initialisation, then the whole job. Does not return.
 [[noreturn]] void program_main();
 [[noreturn]] void run_program();
+// The driver's settings, written straight into the plot state: the plotter switch, the
+// scale of 0.5 cm of paper a world unit and the window's lower-left corner (-20, -20).
+void set_builtin_settings(bool plotter_on);
 // The job from the plot set-up to the end of the drawing: set_up_plot, define_lines,
 // intersect_lines, draw_lines, compose_report, end_drawing.
 void draw_picture();
+// The first steps of set_up_plot: the plotter's prologue, graphics start, the world
+// window, both device areas and the fit.
+void set_up_devices();
 void set_up_plot();
 void define_lines();
 void draw_lines();

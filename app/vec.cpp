@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "plot/nearly_zero.h"
+#include "app/nearly_zero.h"
 
 void vec_length(Vec2 v, Extended& len)
 {

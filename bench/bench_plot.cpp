@@ -5,6 +5,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "app/driver.h"
 #include "plot/channel.h"
 #include "plot/clip.h"
 #include "plot/fit.h"
@@ -15,22 +16,13 @@
 void bench_open_channel(const char* path)
 {
     text_assign(path, plot_state.plot_channel.name);
-    select_plot_channel(3);  // kind 3: the name as it stands, reopened
+    select_plot_channel(plot_channel_reopen);
 }
 
 void bench_set_up(bool plotter_on)
 {
-    PlotState& st = plot_state;
-    st.plotter_on = plotter_on;
-    st.scale_cm = 0.5L;
-    st.world.min.x = -20.0L;
-    st.world.min.y = -20.0L;
-    plotter_begin();
-    start_graphics(Text255{});
-    set_world_from_scale(st.scale_cm);
-    set_default_screen_area();
-    set_default_plot_area();
-    fit_devices();
+    set_builtin_settings(plotter_on);
+    set_up_devices();
 }
 
 WorldRect bench_world() { return plot_state.world; }

@@ -1,4 +1,4 @@
-// The console: the keyboard buffer that backends fill, and text I/O on fds 0 and 1.
+// The console: the keys from the keyboard buffer, and text I/O on fds 0 and 1.
 #include "platform/console.h"
 
 #include <cerrno>
@@ -7,28 +7,12 @@
 
 #include "platform/fp_traps.h"
 #include "platform/graph.h"
+#include "platform/keyboard.h"
 #include "platform/record.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
 
 namespace {
-
-// A ring of 256 bytes, indexed by 8-bit counters that wrap by themselves; keys that
-// find it full are lost.
-struct KeyboardState {
-    uint8_t head, count;
-    bool break_pending;
-    bool closed;
-    uint8_t codes[256];
-};
-
-KeyboardState keyboard;
-
-void keyboard_put(uint8_t code)
-{
-    keyboard.codes[uint8_t(keyboard.head + keyboard.count)] = code;
-    ++keyboard.count;
-}
 
 // The end of the program when no key can come any more: as after the final key press.
 [[noreturn]] void end_on_closed_keyboard()
@@ -40,50 +24,29 @@ void keyboard_put(uint8_t code)
 
 } // namespace
 
-void keyboard_push(uint8_t code)
-{
-    if (keyboard.count < 255) keyboard_put(code);
-}
-
-void keyboard_push_extended(uint8_t scan)
-{
-    if (keyboard.count < 254) {
-        keyboard_put(0);
-        keyboard_put(scan);
-    }
-}
-
-void keyboard_break() { keyboard.break_pending = true; }
-
-void keyboard_close() { keyboard.closed = true; }
-
-bool keyboard_has_key() { return keyboard.count > 0 || keyboard.break_pending; }
-
 // A pending Ctrl-Break counts as a key, so that a waiting program goes on to read it.
 bool console_key_available()
 {
     backend_poll();
     const bool available = keyboard_has_key();
-    if (!available && keyboard.closed) end_on_closed_keyboard();
+    if (!available && keyboard_closed()) end_on_closed_keyboard();
     record_format("key_available %d", available ? 1 : 0);
     return available;
 }
 
 uint8_t console_read_key()
 {
+    uint8_t code;
     for (;;) {
-        if (keyboard.break_pending) {
+        if (keyboard_break_pending()) {
             record_line("ctrl_break");
             runtime_write_all(1, "^C\n", 3);
             runtime_halt(255);
         }
-        if (keyboard.count > 0) break;
-        if (keyboard.closed) end_on_closed_keyboard();
+        if (keyboard_pop(code)) break;
+        if (keyboard_closed()) end_on_closed_keyboard();
         backend_poll();
     }
-    const uint8_t code = keyboard.codes[keyboard.head];
-    ++keyboard.head;
-    --keyboard.count;
     record_format("read_key %u", code);
     return code;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "plot/text.h"
+#include "platform/text.h"
 
 // True while a key waits. A closed keyboard (no key can ever arrive) ends the program
 // the way the final key press would: graphics is closed and the program ends normally.

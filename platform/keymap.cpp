@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace {

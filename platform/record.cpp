@@ -50,6 +50,8 @@ bool record_open(const char* path)
     }
     if (!record.flush_at_exit) {
         record.flush_at_exit = true;
+        // Registered before the program starts, so it runs after the program's own exit
+        // procedures (the channel's close) and still records their calls.
         std::atexit(flush_at_exit);
     }
     return true;

@@ -1,5 +1,5 @@
-// The screen's shared core: framebuffer, palette, the graphics operations and the
-// keyboard buffer. Backends only show the framebuffer and fill the keyboard.
+// The screen's shared core: the framebuffer, the palette and the graphics operations of
+// platform/graph.h. Backends only show the framebuffer and fill the keyboard buffer.
 #include "platform/screen.h"
 
 #include <cstdarg>

@@ -1,5 +1,5 @@
-// The screen's shared core: the framebuffer that every backend draws into, the PC
-// keyboard buffer that every backend fills, and the backend hooks chosen at link time.
+// The screen's shared core: the framebuffer that every backend draws into and the
+// backend hooks chosen at link time (the keyboard buffer they fill is platform/keyboard.h).
 #pragma once
 
 #include <cstdint>
@@ -19,16 +19,6 @@ struct PaletteEntry {
     uint8_t r, g, b;
 };
 extern const PaletteEntry screen_palette[16];
-
-// The keyboard buffer, filled by the backend: characters and extended-key pairs (0, scan).
-void keyboard_push(uint8_t code);
-void keyboard_push_extended(uint8_t scan);
-// Ctrl-Break: the next read key ends the program with status 255.
-void keyboard_break();
-// No key can arrive any more (the window closed, the script ran out).
-void keyboard_close();
-// True while a character or a Ctrl-Break waits to be read.
-bool keyboard_has_key();
 
 // Implemented once per backend (memory, window); one of them is linked into a program.
 // Detection: false when there is no graphics hardware.

@@ -89,6 +89,11 @@ void open_channel(PlotChannel& ch)
     ch.buffered = 0;
     if (!exit_procedure_registered) {
         exit_procedure_registered = true;
+        // Exit procedures run in the reverse order of their registration. This one is
+        // registered at the first open, in init_plot_state, after the call log's flush and
+        // the in-memory screen's PNG (both registered before the program starts): so the
+        // normal end hands the channel's last bytes over first, while the log still
+        // records its device calls, and only then writes the picture and flushes the log.
         std::atexit(close_plot_channel);
     }
 }

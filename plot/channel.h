@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/device.h"
-#include "plot/text.h"
+#include "platform/text.h"
 
 constexpr int plot_buffer_size = 128;
 
@@ -43,6 +43,9 @@ struct PlotItem {
 constexpr int16_t plot_channel_serial = 0;
 constexpr int16_t plot_channel_parallel = 1;
 constexpr int16_t plot_channel_file = 2;
+// Any other kind keeps the name: the channel is closed, handing over what it holds, and
+// opened again, which empties a file.
+constexpr int16_t plot_channel_reopen = 3;
 
 // Names the channel by kind (0 serial port, 1 parallel port, 2 file asked at the console,
 // other: name unchanged) and opens it for writing; a failure stops the program.

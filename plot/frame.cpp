@@ -51,10 +51,7 @@ void draw_frame()
     }
 }
 
-namespace {
-
-// One axis: a move to the first end and a stroke to the second, screen then plotter.
-void draw_axis(Vec2 from, Vec2 to)
+void draw_world_stroke(Vec2 from, Vec2 to)
 {
     const PlotState& st = plot_state;
     DevPoint s{}, p{};
@@ -70,8 +67,6 @@ void draw_axis(Vec2 from, Vec2 to)
     }
 }
 
-}  // namespace
-
 void draw_axes()
 {
     PlotState& st = plot_state;
@@ -79,8 +74,8 @@ void draw_axes()
         plotter_write({"PW0.1"});
     }
     st.pen = 8;
-    draw_axis({st.world.min.x, 0.0L}, {st.world.max.x, 0.0L});
-    draw_axis({0.0L, st.world.min.y}, {0.0L, st.world.max.y});
+    draw_world_stroke({st.world.min.x, 0.0L}, {st.world.max.x, 0.0L});
+    draw_world_stroke({0.0L, st.world.min.y}, {0.0L, st.world.max.y});
     if (st.plotter_on) {
         plotter_write({"PW"});
     }

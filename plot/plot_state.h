@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "plot/channel.h"
-#include "plot/text.h"
+#include "platform/text.h"
 #include "plot/types.h"
 
 struct PlotState {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plot/text.h"
+#include "platform/text.h"
 
 constexpr int text_block_lines = 10;
 

@@ -1,9 +1,7 @@
 #include "plot/ticks.h"
 
 #include "plot/channel.h"
-#include "plot/fit.h"
 #include "plot/frame.h"
-#include "plot/hpgl.h"
 #include "plot/plot_state.h"
 
 namespace {
@@ -13,17 +11,10 @@ enum class Axis { x, y };
 // One mark at v across its axis, from -h to +h: upward on the x axis, rightward on the y axis.
 void draw_mark(Axis axis, Extended v, Extended h)
 {
-    const PlotState& st = plot_state;
-    DevPoint s{}, q{};
-    world_to_devices(axis == Axis::x ? Vec2{v, -h} : Vec2{-h, v}, s, q);
-    screen_move_to(s);
-    if (st.plotter_on) {
-        plotter_move_to(q);
-    }
-    world_to_devices(axis == Axis::x ? Vec2{v, h} : Vec2{h, v}, s, q);
-    screen_line_to(s, st.pen);
-    if (st.plotter_on) {
-        plotter_draw_to(q, st.pen);
+    if (axis == Axis::x) {
+        draw_world_stroke({v, -h}, {v, h});
+    } else {
+        draw_world_stroke({-h, v}, {h, v});
     }
 }
 

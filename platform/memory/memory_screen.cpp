@@ -6,6 +6,7 @@
 
 #include "platform/graph.h"
 #include "platform/png_image.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace {
@@ -56,6 +57,8 @@ void memory_screen_write_png_at_exit(const char* path)
     std::strncpy(memory.png_path, path, sizeof memory.png_path - 1);
     if (!memory.png_at_exit) {
         memory.png_at_exit = true;
+        // Registered before the program starts, so the picture is written after the
+        // program's own exit procedures (the channel's close) have run.
         std::atexit(write_png_at_exit);
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/fp_traps.h"
 #include "platform/graph.h"
 #include "platform/keymap.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/window/window_keys.h"
 

@@ -14,6 +14,7 @@
 #include "plot/channel.h"
 #include "plot/plot_state.h"
 #include "tests/support/drawing.h"
+#include "tests/support/files.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -142,25 +143,6 @@ HeapUse count_drawing(bool plotter_on)
     return {heap.allocations, heap.releases};
 }
 
-std::string temp_path(const char* stem)
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/" + stem + "." +
-           std::to_string(getpid());
-}
-
-std::string file_contents(const std::string& path)
-{
-    std::string bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 class NoHeap : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_plot_state(); }
@@ -208,13 +190,13 @@ TEST_F(NoHeap, DrawingWithPlotterOnToAFile)
 {
     const std::string path = temp_path("no_heap_plot");
     text_assign(path, plot_state.plot_channel.name);
-    select_plot_channel(3);  // the name as it stands
+    select_plot_channel(plot_channel_reopen);
     const HeapUse use = count_drawing(true);
     close_plot_channel();
     EXPECT_EQ(use.allocations, 0);
     EXPECT_EQ(use.releases, 0);
 
-    const std::string plot = file_contents(path);
+    const std::string plot = read_file(path);
     std::remove(path.c_str());
     ASSERT_GT(plot.size(), size_t(128)) << "the plot was not written";
     EXPECT_EQ(plot.substr(0, 2), "\x1b" "E");

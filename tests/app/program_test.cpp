@@ -1,5 +1,5 @@
 // The whole program on the in-memory screen: its call log and picture against the golden
-// files, and the worked examples of the picture read off the log.
+// files, and the picture's landmarks read off the log.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,7 +141,7 @@ TEST(Program, TickStrokes)
             EXPECT_EQ(ticks[k + 2], line.str()) << "stroke " << k / 3;
         }
     }
-    // The worked examples: the major mark at x = 10, a minor mark from row 238 to 236.
+    // The major mark at x = 10, a minor mark from row 238 to 236.
     EXPECT_EQ(ticks[3], "move_to 354 241");
     EXPECT_EQ(ticks[5], "line_to 354 233");
     EXPECT_EQ(ticks[4 * 3], "move_to 236 238");

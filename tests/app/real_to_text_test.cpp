@@ -1,4 +1,4 @@
-// real_to_text: the worked examples of the report, the choices for odd arguments, and a
+// real_to_text: the numbers of the report and its rules, the choices for odd arguments, and a
 // cross-check on many values against a reference built on MPFR's correctly rounded digits.
 #include "app/real_to_text.h"
 #include "tests/support/real_to_text_ref.h"

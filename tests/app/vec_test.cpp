@@ -5,7 +5,7 @@
 
 #include "app/intersect.h"
 #include "app/vec.h"
-#include "plot/nearly_zero.h"
+#include "app/nearly_zero.h"
 #include "tests/support/mpfr_ref.h"
 
 namespace {

@@ -62,7 +62,7 @@ write('real_to_text', 'subnormal', bytes.fromhex('0100000000000000') + struct.pa
       struct.pack('<hhh', 5, 18, 255))
 
 
-# clip_segment: the worked cases on (0, 0)-(10, 10) and the segments through a corner.
+# clip_segment: the documented cases on (0, 0)-(10, 10) and the segments through a corner.
 def ints(*values):
     out = b''
     for v in values:
@@ -71,10 +71,10 @@ def ints(*values):
 
 
 window = ints(0, 0, 10, 10)
-worked = [(1, 1, 9, 5), (-5, 20, 15, 20), (-5, 5, 15, 5), (-5, 8, 3, 20), (-2, 12, 12, -2), (0, 10, 10, 10),
+cases = [(1, 1, 9, 5), (-5, 20, 15, 20), (-5, 5, 15, 5), (-5, 8, 3, 20), (-2, 12, 12, -2), (0, 10, 10, 10),
           (3, 3, 3, 3), (-3, -3, -3, -3)]
-for i, seg in enumerate(worked):
-    write('clip_segment', 'worked%d' % i, b'\0' + ints(*seg) + window)
+for i, seg in enumerate(cases):
+    write('clip_segment', 'case%d' % i, b'\0' + ints(*seg) + window)
 corners = [
     ('-0xe.896dd2934bb1ecep+0', '0xc.4ac6f2d522f5f68p+1', '0x9.3b6f997a0a4d8e1p-1', '0xa.bcdd0a02cddf6f6p-1'),
     ('0xc.44b6e949a5d8f67p+1', '0xc.4ac6f2d522f5f68p+1', '0xa.c4906685f5b271fp-1', '0xa.bcdd0a02cddf6f6p-1'),

@@ -10,14 +10,13 @@
 #include <unistd.h>
 
 #include "tests/platform/child_process.h"
+#include "tests/support/prompt.h"
 
 namespace {
 
 const std::string plot_program = INTERSECT_PLOT_MEMORY_PATH;
 const std::string screen_program = INTERSECT_MEMORY_PATH;
 
-const std::string prompt =
-    "\n\n Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\n z.B.: A:\\logar1.dat:   ";
 
 enum class In { text, closed };
 enum class Out { captured, full, closed };
@@ -99,14 +98,14 @@ TEST(ConsoleFaults, EndOfInputGivesTheNameReadSoFar)
     // Nothing at all: the empty name, so the command stream goes to standard output.
     const ConsoleRun empty = run(plot_program, In::text, "", Out::captured);
     EXPECT_EQ(empty.status, 0);
-    ASSERT_EQ(empty.out.substr(0, prompt.size()), prompt);
-    const std::string stream = empty.out.substr(prompt.size());
+    ASSERT_EQ(empty.out.substr(0, plot_file_prompt.size()), plot_file_prompt);
+    const std::string stream = empty.out.substr(plot_file_prompt.size());
     EXPECT_NE(stream.find("PU;PA"), std::string::npos) << stream.substr(0, 80);
     // A name without its line end: the file of that name gets the stream.
     const std::string path = temp_path("eof_name.plt");
     const ConsoleRun named = run(plot_program, In::text, path, Out::captured);
     EXPECT_EQ(named.status, 0);
-    EXPECT_EQ(named.out, prompt);
+    EXPECT_EQ(named.out, plot_file_prompt);
     EXPECT_EQ(read_file(path).substr(0, stream.size()), stream);
     std::remove(path.c_str());
 }
@@ -115,8 +114,8 @@ TEST(ConsoleFaults, ClosedStandardInputStopsAtTheRead)
 {
     const ConsoleRun r = run(plot_program, In::closed, "", Out::captured);
     EXPECT_EQ(r.status, 103);
-    ASSERT_EQ(r.out.substr(0, prompt.size()), prompt);
-    EXPECT_TRUE(is_stop(r.out.substr(prompt.size()), 103)) << r.out.substr(prompt.size());
+    ASSERT_EQ(r.out.substr(0, plot_file_prompt.size()), plot_file_prompt);
+    EXPECT_TRUE(is_stop(r.out.substr(plot_file_prompt.size()), 103)) << r.out.substr(plot_file_prompt.size());
     // The screen program reads no console line: it runs to its end.
     EXPECT_EQ(run(screen_program, In::closed, "", Out::captured).status, 0);
 }

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/keymap.h"
 #include "platform/runtime.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "tests/platform/child_process.h"
 

@@ -8,6 +8,7 @@
 #include "platform/memory/memory_screen.h"
 #include "platform/record.h"
 #include "platform/runtime.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "tests/platform/child_process.h"
 

@@ -15,10 +15,10 @@
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"
 #include "tests/platform/child_process.h"
+#include "tests/support/prompt.h"
 
 namespace {
 
-const std::string prompt = "\n\n Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\n z.B.: A:\\logar1.dat:   ";
 
 // Writes a note to standard output, after whatever the channel wrote there.
 void say(const std::string& text)
@@ -55,7 +55,7 @@ TEST(PlotChannel, ItemsAreWrittenAsTheyStandWithPlainDecimals)
         },
         path + "\n");
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.out, prompt);
+    EXPECT_EQ(r.out, plot_file_prompt);
     const char expected[] = "PA0,-12;32767-327685-110LBa b\x81\x03;";  // and a zero byte
     EXPECT_EQ(read_file(path), std::string(expected, sizeof expected));
 }
@@ -81,7 +81,7 @@ TEST(PlotChannel, FileGetsFullBuffersCharacterDeviceEveryWrite)
             say(note);
         },
         path + "\n");
-    EXPECT_EQ(file.out, prompt + "0 128 256 328");
+    EXPECT_EQ(file.out, plot_file_prompt + "0 128 256 328");
     EXPECT_EQ(read_file(path), std::string(127, 'a') + std::string("b") + std::string(200, 'c'));
 
     for (const bool as_port : {false, true}) {
@@ -108,7 +108,7 @@ TEST(PlotChannel, FileGetsFullBuffersCharacterDeviceEveryWrite)
                 say(note);
             },
             as_port ? "" : fifo + "\n");
-        EXPECT_EQ(dev.out, (as_port ? "" : prompt) + "[IN;-7][PU;PA-7][LB-7]") << "as port " << as_port;
+        EXPECT_EQ(dev.out, (as_port ? "" : plot_file_prompt) + "[IN;-7][PU;PA-7][LB-7]") << "as port " << as_port;
         unlink(fifo.c_str());
     }
 }
@@ -147,7 +147,7 @@ TEST(PlotChannel, DeviceNames)
             std::string(c.name) + "\n");
         EXPECT_EQ(r.status, 200) << c.name;
         const bool port = c.reaches.size() > 0 && c.reaches[0] == '/';
-        EXPECT_EQ(r.out, prompt + (c.reaches == "stdout" ? "SP1;" : "")) << c.name;
+        EXPECT_EQ(r.out, plot_file_prompt + (c.reaches == "stdout" ? "SP1;" : "")) << c.name;
         for (const std::string& node : {com1, com4, lpt1, lpt3}) {
             EXPECT_EQ(read_file(node), node == c.reaches ? "SP1;" : "") << c.name << " " << node;
         }
@@ -162,7 +162,7 @@ TEST(PlotChannel, DeviceNames)
 // The name typed at the prompt: up to the line end, at most 255 characters, untrimmed.
 TEST(PlotChannel, PromptAnswers)
 {
-    const std::string dir = fresh_dir("prompt");
+    const std::string dir = fresh_dir("plot_file_prompt");
     const std::string long_name = dir + std::string("/") + std::string(300 - dir.size() - 1, 'n');
     const struct {
         std::string input;
@@ -186,7 +186,7 @@ TEST(PlotChannel, PromptAnswers)
             },
             c.input);
         EXPECT_EQ(r.status, 200);
-        EXPECT_EQ(r.out, prompt + (c.file.empty() ? "IN;" : "") + "|" + c.file) << c.input;
+        EXPECT_EQ(r.out, plot_file_prompt + (c.file.empty() ? "IN;" : "") + "|" + c.file) << c.input;
         if (!c.file.empty()) {
             EXPECT_EQ(read_file(c.file), "IN;") << c.input;
         }
@@ -219,7 +219,7 @@ TEST(PlotChannel, Reselection)
             plot_state = PlotState{};
             select_plot_channel(plot_channel_file);
             plotter_write({std::string_view(std::string(200, 'a'))});
-            select_plot_channel(3);
+            select_plot_channel(plot_channel_reopen);
             std::string note = std::to_string(file_size(a)) + " ";
             plotter_write({"de"});
             select_plot_channel(-1);
@@ -229,7 +229,7 @@ TEST(PlotChannel, Reselection)
             say(note);
         },
         a + "\n");
-    EXPECT_EQ(again.out, prompt + "0 0 ");
+    EXPECT_EQ(again.out, plot_file_prompt + "0 0 ");
     EXPECT_EQ(read_file(a), "fg");
 
     // On standard output the same name again goes on where it was.
@@ -242,7 +242,7 @@ TEST(PlotChannel, Reselection)
             plotter_write({"cd"});
         },
         "\n");
-    EXPECT_EQ(console.out, prompt + "abcd");
+    EXPECT_EQ(console.out, plot_file_prompt + "abcd");
 }
 
 // No free handle: the open fails with 4, the stop message on the console.
@@ -262,8 +262,8 @@ TEST(PlotChannel, NoFreeHandle)
             },
             path + "\n");
         EXPECT_EQ(r.status, 4) << name;
-        ASSERT_EQ(r.out.size(), prompt.size() + 33) << name;
-        EXPECT_EQ(r.out.substr(0, prompt.size() + 21), prompt + "Runtime error 004 at ") << name;
+        ASSERT_EQ(r.out.size(), plot_file_prompt.size() + 33) << name;
+        EXPECT_EQ(r.out.substr(0, plot_file_prompt.size() + 21), plot_file_prompt + "Runtime error 004 at ") << name;
         EXPECT_EQ(r.out.substr(r.out.size() - 3), ".\r\n");
         if (path != "NUL") {
             EXPECT_EQ(file_size(path), -1);

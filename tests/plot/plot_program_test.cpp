@@ -1,6 +1,6 @@
 // The plot program on the in-memory screen: the complete stream against the golden plots
-// and the worked byte examples, every run-time stop of the channel on a real fault, and
-// the program as delivered, which opens the parallel port twice and writes nothing.
+// and its landmark bytes, every run-time stop of the channel on a real fault, and the
+// screen program, which opens the parallel port twice and writes nothing.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -24,6 +24,7 @@
 #include <tuple>
 
 #include "tests/platform/child_process.h"
+#include "tests/support/prompt.h"
 #include "tests/support/mpfr_ref.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
@@ -33,7 +34,6 @@ namespace {
 const std::string source_dir = INTERSECT_SOURCE_DIR_PATH;
 const std::string plot_harness = INTERSECT_PLOT_MEMORY_PATH;
 const std::string screen_harness = INTERSECT_MEMORY_PATH;
-const std::string prompt = "\n\n Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\n z.B.: A:\\logar1.dat:   ";
 const std::string esc = "\x1b";
 
 std::string golden(int orientation)
@@ -77,7 +77,7 @@ TEST(PlotStream, WholeRunMatchesTheGoldenPlots)
         const std::string path = temp_path("whole.plt");
         const PlotRun r = run_plot(path + "\n", {"--orientation", std::to_string(orientation)});
         EXPECT_EQ(r.result.status, 0);
-        EXPECT_EQ(r.result.out, prompt);
+        EXPECT_EQ(r.result.out, plot_file_prompt);
         EXPECT_TRUE(read_file(path) == golden(orientation)) << "orientation " << orientation;
         // The close at the normal end hands the rest over, after the program's halt.
         ASSERT_GE(r.log.size(), 2u);
@@ -87,7 +87,7 @@ TEST(PlotStream, WholeRunMatchesTheGoldenPlots)
     // The empty answer: the stream on standard output, behind the prompt, as it is drawn.
     const PlotRun console = run_plot("\n");
     EXPECT_EQ(console.result.status, 0);
-    EXPECT_TRUE(console.result.out == prompt + golden(0));
+    EXPECT_TRUE(console.result.out == plot_file_prompt + golden(0));
 }
 
 // The byte examples of the stream, on the golden plot of orientation 0.
@@ -209,9 +209,9 @@ const std::regex stop_message(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4
 void expect_stop(const PlotRun& r, int number, const std::string& what)
 {
     EXPECT_EQ(r.result.status, number) << what;
-    ASSERT_GE(r.result.out.size(), prompt.size()) << what;
-    EXPECT_EQ(r.result.out.substr(0, prompt.size()), prompt) << what;
-    const std::string message = r.result.out.substr(prompt.size());
+    ASSERT_GE(r.result.out.size(), plot_file_prompt.size()) << what;
+    EXPECT_EQ(r.result.out.substr(0, plot_file_prompt.size()), plot_file_prompt) << what;
+    const std::string message = r.result.out.substr(plot_file_prompt.size());
     std::smatch m;
     ASSERT_TRUE(std::regex_match(message, m, stop_message)) << what << ": " << message;
     EXPECT_EQ(std::stoi(m[1]), number) << what;
@@ -475,7 +475,7 @@ TEST(PlotStop, CodeLocationNamesTheFailingCall)
             c.answer + "\n", c.args, [&] { if (c.file_limit) ignore_file_size_signal_and_limit(c.file_limit); },
             false);
         ASSERT_EQ(r.result.status, c.number) << c.answer;
-        const std::string message = r.result.out.substr(prompt.size());
+        const std::string message = r.result.out.substr(plot_file_prompt.size());
         const std::string location = message.substr(21, 4) + message.substr(26, 4);
         const unsigned long address = std::stoul(location, nullptr, 16) - 1;  // inside the call
         const std::string out = temp_path("addr2line.txt");
@@ -490,7 +490,7 @@ TEST(PlotStop, CodeLocationNamesTheFailingCall)
 }
 
 // ---------------------------------------------------------------------------------------
-// The program as delivered
+// The screen program
 
 // The parallel port is opened twice and never written: on a machine without one the
 // program runs to its key press and ends with 0; a node put behind the port is untouched.

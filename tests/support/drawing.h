@@ -6,15 +6,11 @@
 #include "platform/memory/memory_screen.h"
 #include "plot/plot_state.h"
 
-// The plot state as the driver sets it (plotter switch, scale, window corner), with the
-// channel already selected. Then one key is scripted, which end_drawing waits for.
+// The plot state as the driver sets it, with the channel already selected. Then one key
+// is scripted, which end_drawing waits for.
 inline void prepare_drawing(bool plotter_on)
 {
-    PlotState& st = plot_state;
-    st.plotter_on = plotter_on;
-    st.scale_cm = 0.5L;
-    st.world.min.x = -20.0L;
-    st.world.min.y = -20.0L;
+    set_builtin_settings(plotter_on);
     memory_screen_script_clear();
     memory_screen_script({MemoryKeyKind::key, 13});
 }

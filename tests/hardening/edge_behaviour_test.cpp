@@ -1,4 +1,4 @@
-// The choices the library makes where its callers never go (docs/open-choices.md): the
+// What the library does where its callers never go (docs/robustness.md): the
 // bound of the clipping loop near a corner, a scale of zero or below, tick steps of zero
 // or below. Each case that could loop runs in a child under an alarm, so a fault shows as
 // a failure, not as a hung test.
