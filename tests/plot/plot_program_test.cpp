@@ -280,14 +280,14 @@ TEST(PlotStop, FileFaults)
     unlink(driverless.c_str());
 }
 
-// The plot program with the file size limited and its call log on a pipe, which the limit
-// does not cut (the log of a run fits the pipe).
+// The plot program with the file size limited and its call log on a pipe (descriptor 3),
+// which the limit does not cut (the log of a run fits the pipe).
 PlotRun run_plot_limited(const std::string& answer, rlim_t file_limit)
 {
     int log_pipe[2];
-    if (pipe2(log_pipe, O_CLOEXEC) != 0) return {{-2, {}}, {}};
-    const ProcessResult result = run_process(plot_harness, {"--log", "/dev/stderr", "--key", "13"}, answer + "\n", [&] {
-        dup2(log_pipe[1], 2);
+    if (pipe(log_pipe) != 0) return {{-2, {}}, {}};
+    const ProcessResult result = run_process(plot_harness, {"--log", "/dev/fd/3", "--key", "13"}, answer + "\n", [&] {
+        dup2(log_pipe[1], 3);
         ignore_file_size_signal_and_limit(file_limit);
     });
     close(log_pipe[1]);
