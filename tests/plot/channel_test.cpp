@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -243,6 +244,52 @@ TEST(PlotChannel, Reselection)
         },
         "\n");
     EXPECT_EQ(console.out, plot_file_prompt + "abcd");
+}
+
+// The port kinds name their ports: what is written reaches the node behind COM1 or LPT1.
+TEST(PlotChannel, PortKindsReachTheirPorts)
+{
+    const struct {
+        int16_t kind;
+        const char* port;
+    } cases[] = {{plot_channel_serial, "COM1"}, {plot_channel_parallel, "LPT1"}};
+    for (const auto& c : cases) {
+        const std::string node = temp_path(std::string(c.port) + ".node");
+        close(open(node.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));  // a port is reached, not created
+        const ChildResult r = run_in_child([&] {
+            if (!device_set_port_path(c.port, node)) _exit(3);
+            plot_state = PlotState{};
+            select_plot_channel(c.kind);
+            plotter_write({"IN;"});
+            close_plot_channel();
+        });
+        EXPECT_EQ(r.status, 200) << c.port << ": " << r.out;
+        EXPECT_EQ(read_file(node), "IN;") << c.port;
+        std::remove(node.c_str());
+    }
+}
+
+// The same name again hands over what the buffer holds: a disk that is full by then stops
+// the program at the selection, and the file keeps what fitted.
+TEST(PlotChannel, ReopenWhoseHandOverFailsStops)
+{
+    const std::string a = temp_path("reopen_full.plt");
+    const ChildResult r = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+            plotter_write({std::string_view(std::string(100, 'a'))});  // below the buffer's 128
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{50, 50};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            select_plot_channel(plot_channel_reopen);
+            say("not stopped");
+        },
+        a + "\n");
+    EXPECT_EQ(r.status, 101);
+    EXPECT_EQ(r.out.rfind(plot_file_prompt + "Runtime error 101 at ", 0), 0u) << r.out;
+    EXPECT_EQ(read_file(a), std::string(50, 'a'));
+    std::remove(a.c_str());
 }
 
 // No free handle: the open fails with 4, the stop message on the console.
