@@ -1,5 +1,7 @@
 // Console text I/O, its error numbers, and the run-time stop.
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -74,6 +76,35 @@ TEST(Console, WritesTextAndLineEnds)
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, " z.B.: A:\\logar1.dat:   \n\x8E\x99\n");
+}
+
+// On a terminal the clear is the cursor's home and the erase of the screen.
+TEST(Console, ClearScreenOnATerminal)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);  // kept open: the output stays readable
+    ASSERT_GE(slave, 0);
+    const ChildResult r = run_in_child([&] {
+        dup2(slave, 1);
+        console_clear_screen();
+        _exit(0);
+    });
+    EXPECT_EQ(r.status, 0);
+    std::string shown;
+    pollfd ready{master, POLLIN, 0};
+    char chunk[64];
+    while (poll(&ready, 1, 1000) > 0) {
+        const ssize_t n = read(master, chunk, sizeof chunk);
+        if (n <= 0) break;
+        shown.append(chunk, size_t(n));
+        if (shown.size() >= 7) break;
+    }
+    EXPECT_EQ(shown, "\x1b[H\x1b[2J");
+    close(slave);
+    close(master);
 }
 
 TEST(Console, FailedWritesGiveRuntimeErrorNumbers)

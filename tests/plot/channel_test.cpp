@@ -292,6 +292,39 @@ TEST(PlotChannel, ReopenWhoseHandOverFailsStops)
     std::remove(a.c_str());
 }
 
+// The set-up by orientation: rotated, upright, and any other value, which sends no rotation
+// and keeps the plot size as it was; with the plotter off nothing is sent or set.
+TEST(PlotterSetup, ByOrientation)
+{
+    const struct {
+        bool plotter_on;
+        uint8_t orientation;
+        const char* out;  // the stream, then plot_width, plot_height and paper_size
+    } cases[] = {
+        {true, 0, "IN;IP;IW;VS20;SP1RO90 10860 7910 4"},
+        {true, 1, "IN;IP;IW;VS20;SP1 7910 10860 4"},
+        {true, 2, "IN;IP;IW;VS20;SP1 1234 567 4"},
+        {false, 0, " 1234 567 0"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = run_in_child(
+            [&] {
+                plot_state = PlotState{};
+                select_plot_channel(plot_channel_file);  // the empty name: standard output
+                plot_state.plotter_on = c.plotter_on;
+                plot_state.orientation = c.orientation;
+                plot_state.plot_width = 1234;
+                plot_state.plot_height = 567;
+                plotter_setup();
+                close_plot_channel();
+                say(" " + std::to_string(plot_state.plot_width) + " " + std::to_string(plot_state.plot_height) + " " +
+                    std::to_string(plot_state.paper_size));
+            },
+            "\n");
+        EXPECT_EQ(r.out, plot_file_prompt + c.out) << int(c.orientation) << (c.plotter_on ? "" : " plotter off");
+    }
+}
+
 // No free handle: the open fails with 4, the stop message on the console.
 TEST(PlotChannel, NoFreeHandle)
 {

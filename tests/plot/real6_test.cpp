@@ -133,6 +133,18 @@ TEST(Real6, RoundingUpCarriesIntoTheExponent)
     }
 }
 
+// Zero has no sign in a Real6: -0, a negative magnitude below the smallest and an 80-bit
+// denormal all round to the all-zero value; a Real6 zero with its sign bit set widens to -0.
+TEST(Real6, ZeroAndUnderflow)
+{
+    for (const long double x : {-0.0L, -0x1p-130L, std::numeric_limits<long double>::denorm_min()}) {
+        Real6 r;
+        real6_round(x, r);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(r.bytes[i], 0) << double(x) << " byte " << i;
+    }
+    EXPECT_TRUE(same_bits(real6_widen(Real6{{0, 0, 0, 0, 0, 0x80}}), -0.0L));
+}
+
 // A magnitude that rounds beyond the largest Real6 is an overflow (205); infinity and NaN
 // are no Real6 at all (207).
 TEST(Real6, OverflowAndNonNumbersStop)
