@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "platform/record.h"
 #include "plot/channel.h"
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"
@@ -323,6 +324,54 @@ TEST(PlotterSetup, ByOrientation)
             "\n");
         EXPECT_EQ(r.out, plot_file_prompt + c.out) << int(c.orientation) << (c.plotter_on ? "" : " plotter off");
     }
+}
+
+// A console that fills up in the middle of the prompt: the write that meets the full disk
+// stops the program at once (its failed call is the last before the stop in the log), and
+// the console holds the prompt up to there.
+TEST(PlotChannel, PromptStopsAtTheWriteThatFails)
+{
+    const std::string console = temp_path("prompt_console.txt");
+    const struct {
+        rlim_t room;         // bytes the console takes
+        const char* failed;  // the log line of the failing call
+    } cases[] = {
+        {0, "console_write_line \"\" error 101"},
+        {1, "console_write_line \"\" error 101"},
+        {2, "console_write_line \" Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\" error 101"},
+        {62, "console_write \" z.B.: A:\\\\logar1.dat:   \" error 101"},
+    };
+    for (const auto& c : cases) {
+        int log_pipe[2];
+        ASSERT_EQ(pipe(log_pipe), 0);
+        const ChildResult r = run_in_child([&] {
+            const std::string log = "/dev/fd/" + std::to_string(log_pipe[1]);
+            if (!record_open(log.c_str())) _exit(3);
+            const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.room, c.room};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+        }, "x.plt\n");
+        close(log_pipe[1]);
+        std::string log;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(log_pipe[0], chunk, sizeof chunk)) > 0) log.append(chunk, size_t(n));
+        close(log_pipe[0]);
+        EXPECT_EQ(r.status, 101) << c.room;
+        EXPECT_EQ(read_file(console), plot_file_prompt.substr(0, c.room)) << c.room;
+        const size_t stop = log.rfind("runtime_error 101 ");
+        ASSERT_NE(stop, std::string::npos) << log;
+        const size_t failed = log.rfind('\n', stop - 2);
+        EXPECT_EQ(log.substr(failed + 1, stop - failed - 2), c.failed) << c.room;
+        size_t failures = 0;
+        for (size_t at = log.find(" error 101\n"); at != std::string::npos; at = log.find(" error 101\n", at + 1)) ++failures;
+        EXPECT_EQ(failures, 1u) << c.room << ": the program went on after a failed write";
+    }
+    std::remove(console.c_str());
 }
 
 // No free handle: the open fails with 4, the stop message on the console.
