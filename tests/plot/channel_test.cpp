@@ -281,7 +281,7 @@ TEST(PlotChannel, ReopenWhoseHandOverFailsStops)
             select_plot_channel(plot_channel_file);
             plotter_write({std::string_view(std::string(100, 'a'))});  // below the buffer's 128
             signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{50, 50};
+            const rlimit limit{50, RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &limit);
             select_plot_channel(plot_channel_reopen);
             say("not stopped");
@@ -350,7 +350,7 @@ TEST(PlotChannel, PromptStopsAtTheWriteThatFails)
             const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 1);
             signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{c.room, c.room};
+            const rlimit limit{c.room, RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &limit);
             plot_state = PlotState{};
             select_plot_channel(plot_channel_file);

@@ -222,7 +222,7 @@ void expect_stop(const PlotRun& r, int number, const std::string& what)
 void ignore_file_size_signal_and_limit(rlim_t bytes)
 {
     signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, bytes};
+    const rlimit limit{bytes, RLIM_INFINITY};  // the soft limit: what the disk takes
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 

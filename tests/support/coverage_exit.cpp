@@ -1,7 +1,7 @@
 // Linked into every program of the coverage build, whose link wraps _exit: the run-time
 // stop and the tests' children end with _exit, which skips the exit procedure that writes
-// the coverage counts, so they are written here first. A file-size limit that a test set
-// to fill the disk would cut the counts: it is lifted first (root may raise it).
+// the coverage counts, so they are written here first. The soft file-size limit that a
+// test sets to fill the disk would cut the counts: it is raised to the hard limit first.
 #include <sys/resource.h>
 
 extern "C" void __gcov_dump();
@@ -9,8 +9,11 @@ extern "C" [[noreturn]] void __real__exit(int status);
 
 extern "C" [[noreturn]] void __wrap__exit(int status)
 {
-    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
-    setrlimit(RLIMIT_FSIZE, &none);
+    rlimit file_size{};
+    if (getrlimit(RLIMIT_FSIZE, &file_size) == 0) {
+        file_size.rlim_cur = file_size.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &file_size);
+    }
     __gcov_dump();
     __real__exit(status);
 }
