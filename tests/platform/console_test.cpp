@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 #include "tests/platform/child_process.h"
 
 extern "C" const char __executable_start;
@@ -76,6 +77,19 @@ TEST(Console, WritesTextAndLineEnds)
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, " z.B.: A:\\logar1.dat:   \n\x8E\x99\n");
+}
+
+// A text longer than its string keeps its first characters, assigned or appended.
+TEST(Text, LongerTextKeepsItsFirstCharacters)
+{
+    FixedText<4> t{};
+    text_assign("abcdef", t);
+    EXPECT_EQ(t.view(), "abcd");
+    text_assign("ab", t);
+    text_append("cdef", t);
+    EXPECT_EQ(t.view(), "abcd");
+    text_append("x", t);
+    EXPECT_EQ(t.view(), "abcd");
 }
 
 // On a terminal the clear is the cursor's home and the erase of the screen.
