@@ -41,9 +41,9 @@ void set_builtin_settings(bool plotter_on)
 {
     PlotState& st = plot_state;
     st.plotter_on = plotter_on;
-    st.scale_cm = 0.5L;
-    st.world.min.x = -20.0L;
-    st.world.min.y = -20.0L;
+    st.scale_cm = 0.5_ext;
+    st.world.min.x = -20.0_ext;
+    st.world.min.y = -20.0_ext;
 }
 
 void draw_picture()
@@ -74,29 +74,29 @@ void set_up_plot()
     draw_frame();
     draw_axes();
     Real6 tick_len, minor_step, major_step;
-    real6_round(0.3L, tick_len);
-    real6_round(2.0L, minor_step);
-    real6_round(10.0L, major_step);
+    real6_round(0.3_ext, tick_len);
+    real6_round(2.0_ext, minor_step);
+    real6_round(10.0_ext, major_step);
     draw_ticks(tick_len, minor_step, major_step);
 }
 
 void define_lines()
 {
-    line1.point = {-5.0L, -2.8L};
-    line1.direction = {0.0L, 0.01L};
-    line2.point = {6.18L, 8.81L};
-    line2.direction = {9.01L, -1.01L};
-    vec_set_length(line1.direction, 1.0L, line1.direction);
-    vec_set_length(line2.direction, 1.0L, line2.direction);
+    line1.point = {-5.0_ext, -2.8_ext};
+    line1.direction = {0.0_ext, 0.01_ext};
+    line2.point = {6.18_ext, 8.81_ext};
+    line2.direction = {9.01_ext, -1.01_ext};
+    vec_set_length(line1.direction, 1.0_ext, line1.direction);
+    vec_set_length(line2.direction, 1.0_ext, line2.direction);
 }
 
 void draw_lines()
 {
     Vec2 a, b;
-    point_on_line(line1, -200.0L, a);
-    point_on_line(line1, 200.0L, b);
+    point_on_line(line1, -200.0_ext, a);
+    point_on_line(line1, 200.0_ext, b);
     draw_world_line(a, b, 2);
-    point_on_line(line2, -200.0L, a);
-    point_on_line(line2, 200.0L, b);
+    point_on_line(line2, -200.0_ext, a);
+    point_on_line(line2, 200.0_ext, b);
     draw_world_line(a, b, 3);
 }

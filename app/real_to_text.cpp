@@ -241,13 +241,10 @@ int exponent_text(const uint8_t (&digits)[image_digits], int exp10, char* out)
 
 void real_to_text(Extended value, int16_t width, int16_t decimals, int16_t max_len, Text255& out)
 {
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &value, sizeof bytes);
-    uint64_t mant;
-    std::memcpy(&mant, bytes, sizeof mant);
-    const unsigned sign_exp = unsigned(bytes[8]) | unsigned(bytes[9]) << 8;
-    const bool negative = (sign_exp & 0x8000) != 0;
-    const int biased = int(sign_exp & 0x7FFF);
+    const ExtendedBits bits = extended_bits(value);
+    const uint64_t mant = bits.significand;
+    const bool negative = bits.negative;
+    const int biased = bits.exponent;
 
     const int dec = decimals < 0 ? 0 : decimals > max_decimals ? max_decimals : decimals;
     char text[64];

@@ -1,14 +1,12 @@
 #include "app/vec.h"
 
-#include <cmath>
-
 #include "app/nearly_zero.h"
 
 void vec_length(Vec2 v, Extended& len)
 {
     const Extended xx = v.x * v.x;
     const Extended yy = v.y * v.y;
-    len = std::sqrt((xx + yy) + vec_eps);
+    len = ext_sqrt((xx + yy) + vec_eps);
 }
 
 void vec_set_length(Vec2 v, Extended len, Vec2& r)
@@ -39,5 +37,5 @@ void vec_dot(Vec2 a, Vec2 b, Extended& r)
 
 void point_on_line(LineDef line, Extended t, Vec2& r)
 {
-    vec_combine(1.0L, t, line.point, line.direction, r);
+    vec_combine(1.0_ext, t, line.point, line.direction, r);
 }

@@ -15,13 +15,17 @@
 // mapped point needs two to four conversions.
 inline int32_t trunc_to_int32(Extended v)
 {
+#ifdef INTERSECT_HARDWARE_EXTENDED
     // The comparisons are false for NaN, which therefore fails as well.
-    if (!(v > -2147483649.0L && v < 2147483648.0L)) {
+    if (!(v > -2147483649.0_ext && v < 2147483648.0_ext)) {
         trunc_out_of_range();
     }
     int32_t result;
     asm("fisttpl %0" : "=m"(result) : "t"(v) : "st");
     return result;
+#else
+    return soft_trunc_to_int32(v);
+#endif
 }
 
 // The low 16 bits of a 32-bit value, as a device coordinate stores them.

@@ -26,14 +26,14 @@ void fit(FitDevice dev, DevRect area, DevRect& view, DevTransform& xf)
     if (device_ratio >= world_ratio) {
         xf.scale_y = h / st.world_height;
         xf.scale_x = dev.y_up ? xf.scale_y : xf.scale_y / dev.aspect;
-        const Extended m = (w - xf.scale_x * st.world_width) / 2.0L;
+        const Extended m = (w - xf.scale_x * st.world_width) / 2.0_ext;
         const int32_t margin = trunc_to_int32(m);
         view.a = {low16(add32(area.a.x, margin)), area.a.y};
         view.b = {low16(sub32(area.b.x, margin)), area.b.y};
     } else {
         xf.scale_x = w / st.world_width;
         xf.scale_y = dev.y_up ? xf.scale_x : xf.scale_x * dev.aspect;
-        const Extended m = (h - xf.scale_y * st.world_height) / 2.0L;
+        const Extended m = (h - xf.scale_y * st.world_height) / 2.0_ext;
         const int32_t margin = trunc_to_int32(m);
         // Corner a is the bottom row: it moves up by the margin, and the top moves down.
         const int32_t inward = dev.y_up ? margin : sub32(0, margin);
@@ -56,7 +56,7 @@ void fit_screen()
 void fit_plotter()
 {
     PlotState& st = plot_state;
-    fit({true, 1.0L}, st.plot_area, st.plot_view, st.plot_xf);
+    fit({true, 1.0_ext}, st.plot_area, st.plot_view, st.plot_xf);
 }
 
 void fit_devices()
@@ -78,8 +78,8 @@ void world_to_devices(Vec2 p, DevPoint& scr, DevPoint& plt)
     if (y > st.world.max.y) y = st.world.max.y;
 
     const DevTransform& s = st.screen_xf;
-    scr.x = low16(trunc_to_int32((x * s.scale_x + s.off_x) + 0.5L));
-    scr.y = low16(trunc_to_int32((s.off_y - y * s.scale_y) + 0.5L));
+    scr.x = low16(trunc_to_int32((x * s.scale_x + s.off_x) + 0.5_ext));
+    scr.y = low16(trunc_to_int32((s.off_y - y * s.scale_y) + 0.5_ext));
     if (st.plotter_on) {
         const DevTransform& q = st.plot_xf;
         plt.x = low16(trunc_to_int32(x * q.scale_x + q.off_x));

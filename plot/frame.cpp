@@ -74,8 +74,8 @@ void draw_axes()
         plotter_write({"PW0.1"});
     }
     st.pen = 8;
-    draw_world_stroke({st.world.min.x, 0.0L}, {st.world.max.x, 0.0L});
-    draw_world_stroke({0.0L, st.world.min.y}, {0.0L, st.world.max.y});
+    draw_world_stroke({st.world.min.x, 0.0_ext}, {st.world.max.x, 0.0_ext});
+    draw_world_stroke({0.0_ext, st.world.min.y}, {0.0_ext, st.world.max.y});
     if (st.plotter_on) {
         plotter_write({"PW"});
     }

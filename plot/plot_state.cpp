@@ -9,25 +9,25 @@ void init_plot_state()
     select_plot_channel(plot_channel_parallel);
     plot_state.plotter_on = false;
     plot_state.orientation = 0;
-    plot_state.pen_pos = {0.0L, 0.0L};
+    plot_state.pen_pos = {0.0_ext, 0.0_ext};
 }
 
 void set_world_from_scale(Extended s)
 {
     // Zero would divide by zero below; a negative scale (or NaN) would give a mirrored or
     // empty window that the fit and the tick loops cannot use.
-    if (s == 0.0L) {
+    if (s == 0.0_ext) {
         runtime_error(200, RUNTIME_CALLER_ADDRESS);
     }
-    if (!(s > 0.0L)) {
+    if (!(s > 0.0_ext)) {
         runtime_error(207, RUNTIME_CALLER_ADDRESS);
     }
     PlotState& st = plot_state;
-    const Extended k = 7910.0L / 10860.0L;  // plot height over plot width, rotated
-    const Extended w = 9.85L / (s * k);
-    const Extended h = 9.85L / s;
-    st.world_width = w * 2.0L;
-    st.world_height = h * 2.0L;
+    const Extended k = 7910.0_ext / 10860.0_ext;  // plot height over plot width, rotated
+    const Extended w = 9.85_ext / (s * k);
+    const Extended h = 9.85_ext / s;
+    st.world_width = w * 2.0_ext;
+    st.world_height = h * 2.0_ext;
     st.world.max.x = st.world_width + st.world.min.x;
     st.world.max.y = st.world_height + st.world.min.y;
     st.clip.min.x = st.world.min.x;

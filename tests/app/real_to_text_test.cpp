@@ -18,6 +18,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include "tests/support/ext_math.h"
 
 // Every allocation of this test program is counted, so the conversion can be shown to use none.
 namespace {
@@ -44,24 +45,15 @@ std::string convert(Extended value, int width, int decimals, int max_len)
 
 Extended from_bits(uint16_t sign_exp, uint64_t mant)
 {
-    unsigned char bytes[sizeof(Extended)] = {};
-    std::memcpy(bytes, &mant, sizeof mant);
-    bytes[8] = uint8_t(sign_exp);
-    bytes[9] = uint8_t(sign_exp >> 8);
-    Extended v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
+    return extended_from_bits({(sign_exp & 0x8000) != 0, uint16_t(sign_exp & 0x7FFF), mant});
 }
 
 std::string describe(Extended v)
 {
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &v, sizeof bytes);
+    const ExtendedBits b = extended_bits(v);
     char buf[96];
-    uint64_t mant;
-    std::memcpy(&mant, bytes, sizeof mant);
-    std::snprintf(buf, sizeof buf, "%.21Lg [%02x%02x:%016llx]", v, bytes[9], bytes[8],
-                  (unsigned long long)mant);
+    std::snprintf(buf, sizeof buf, "%.21Lg [%04x:%016llx]", static_cast<long double>(v),
+                  unsigned(b.negative ? 0x8000 | b.exponent : b.exponent), (unsigned long long)b.significand);
     return buf;
 }
 
@@ -127,9 +119,9 @@ TEST(RealToText, RoundingOnTheDecimalImage)
         {12345678901234567.25L, 0, 2, 30, "12345678901234567.20"},
         {12345678901234567.75L, 0, 2, 30, "12345678901234567.80"},
         // Both neighbours of 0.005 have the image 5.00000000000000000E-3, which rounds up.
-        {std::nextafter(0.005L, 0.0L), 0, 2, 30, "0.01"},
-        {std::nextafter(0.005L, 1.0L), 0, 2, 30, "0.01"},
-        {std::nextafter(2.675L, 0.0L), 0, 2, 30, "2.68"},
+        {ext_nextafter(0.005L, 0.0L), 0, 2, 30, "0.01"},
+        {ext_nextafter(0.005L, 1.0L), 0, 2, 30, "0.01"},
+        {ext_nextafter(2.675L, 0.0L), 0, 2, 30, "2.68"},
         // An exact tie in binary rounds away from zero.
         {0.375L, 0, 2, 30, "0.38"},
         {-0.625L, 0, 2, 30, "-0.63"},
@@ -168,7 +160,7 @@ TEST(RealToText, ExponentForm)
         {1e36L, 5, 2, 10, " 1.0000000"},
         {-1e36L, 5, 2, 10, "-1.0000000"},
         // Below 10^36 in binary, but its 18-digit image is 10^36.
-        {std::nextafter(1e36L, 0.0L), 0, 0, 30, " 1.00000000000000000E+0036"},
+        {ext_nextafter(1e36L, 0.0L), 0, 0, 30, " 1.00000000000000000E+0036"},
         {999999999999999999e18L, 5, 0, 60, "999999999999999999000000000000000000"},
         {999999999999999999e18L, 5, 2, 60, "999999999999999999000000000000000000.00"},
         {1.5e100L, 0, 3, 30, " 1.50000000000000000E+0100"},
@@ -324,10 +316,10 @@ TEST_F(RealToTextCrossCheck, ReportRange)
     static const Extended tens[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L, 100000.0L};
     for (int i = 0; i < 15000; ++i) {
         const int places = uniform(0, 5);
-        const int64_t limit = 1000000000LL * int64_t(tens[places]);
+        const int64_t limit = 1000000000LL * int64_t(static_cast<long double>(tens[places]));
         const int64_t k = std::uniform_int_distribution<int64_t>(-limit + 1, limit - 1)(rng);
         Extended v = Extended(k) / tens[places];
-        if (i % 3 == 0) v = std::nextafter(v, i % 2 ? 1e10L : -1e10L);  // just beside it
+        if (i % 3 == 0) v = ext_nextafter(v, i % 2 ? 1e10L : -1e10L);  // just beside it
         ASSERT_TRUE(agrees(v));
     }
 }
@@ -339,7 +331,7 @@ TEST_F(RealToTextCrossCheck, ExactTies)
     for (int i = 0; i < 8000; ++i) {
         const int n = i % 4 == 0 ? 3 : uniform(1, 30);
         const int64_t k = std::uniform_int_distribution<int64_t>(-(1LL << 38), 1LL << 38)(rng);
-        ASSERT_TRUE(agrees(std::ldexp(Extended(k), -n)));
+        ASSERT_TRUE(agrees(ext_ldexp(Extended(k), -n)));
     }
     for (int i = 0; i < 8000; ++i) {
         const int j = uniform(0, 8);
@@ -351,12 +343,12 @@ TEST_F(RealToTextCrossCheck, ExactTies)
             v = Extended(int_part) * 10.0L + 5.0L;
         } else {
             const uint64_t odd = 2 * std::uniform_int_distribution<uint64_t>(0, (1ULL << (j - 1)) - 1)(rng) + 1;
-            v = Extended(int_part) + std::ldexp(Extended(odd), -j);
+            v = Extended(int_part) + ext_ldexp(Extended(odd), -j);
         }
         ASSERT_TRUE(agrees(v));
         ASSERT_TRUE(agrees(-v));
         // The same digits at other magnitudes (no longer ties, as the scaling is binary).
-        ASSERT_TRUE(agrees(std::ldexp(v, uniform(-80, 80))));
+        ASSERT_TRUE(agrees(ext_ldexp(v, uniform(-80, 80))));
     }
 }
 
@@ -366,8 +358,8 @@ TEST_F(RealToTextCrossCheck, NearPowersOfTen)
     Extended p = 1e-30L;
     for (int e = -30; e <= 45; ++e, p *= 10.0L) {
         Extended v = p;
-        for (int step = 0; step < 40; ++step) v = std::nextafter(v, 0.0L);
-        for (int step = 0; step < 80; ++step, v = std::nextafter(v, 1e50L)) {
+        for (int step = 0; step < 40; ++step) v = ext_nextafter(v, 0.0L);
+        for (int step = 0; step < 80; ++step, v = ext_nextafter(v, 1e50L)) {
             ASSERT_TRUE(agrees(v));
             ASSERT_TRUE(agrees(-v));
         }

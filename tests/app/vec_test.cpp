@@ -7,6 +7,7 @@
 #include "app/vec.h"
 #include "app/nearly_zero.h"
 #include "tests/support/mpfr_ref.h"
+#include "tests/support/ext_math.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(VecArithmetic, AgreesBitForBitWithMpfr)
     std::uniform_int_distribution<uint64_t> bits;
     for (int i = 0; i < 20000; ++i) {
         // Random significands over a wide range of scales.
-        const auto draw = [&] { return std::ldexp(Extended(bits(rng)) / 0x1p64L - 0.5L, int(mag(rng))); };
+        const auto draw = [&] { return ext_ldexp(Extended(bits(rng)) / 0x1p64L - 0.5L, int(mag(rng))); };
         const Vec2 v = {draw(), draw()};
         const Extended len = draw();
         Extended l;

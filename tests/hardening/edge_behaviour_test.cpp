@@ -111,11 +111,11 @@ long double off_line(Vec2 p, Vec2 a, Vec2 b)
 {
     mpfr_t t[6];
     for (auto& v : t) mpfr_init2(v, 256);
-    mpfr_set_ld(t[0], b.x, MPFR_RNDN);
-    mpfr_set_ld(t[1], a.x, MPFR_RNDN), mpfr_sub(t[0], t[0], t[1], MPFR_RNDN);  // dx
-    mpfr_set_ld(t[1], b.y, MPFR_RNDN), mpfr_set_ld(t[2], a.y, MPFR_RNDN), mpfr_sub(t[1], t[1], t[2], MPFR_RNDN);  // dy
-    mpfr_set_ld(t[2], p.x, MPFR_RNDN), mpfr_set_ld(t[3], a.x, MPFR_RNDN), mpfr_sub(t[2], t[2], t[3], MPFR_RNDN);  // px
-    mpfr_set_ld(t[3], p.y, MPFR_RNDN), mpfr_set_ld(t[4], a.y, MPFR_RNDN), mpfr_sub(t[3], t[3], t[4], MPFR_RNDN);  // py
+    mpfr_set_ld(t[0], static_cast<long double>(b.x), MPFR_RNDN);
+    mpfr_set_ld(t[1], static_cast<long double>(a.x), MPFR_RNDN), mpfr_sub(t[0], t[0], t[1], MPFR_RNDN);  // dx
+    mpfr_set_ld(t[1], static_cast<long double>(b.y), MPFR_RNDN), mpfr_set_ld(t[2], static_cast<long double>(a.y), MPFR_RNDN), mpfr_sub(t[1], t[1], t[2], MPFR_RNDN);  // dy
+    mpfr_set_ld(t[2], static_cast<long double>(p.x), MPFR_RNDN), mpfr_set_ld(t[3], static_cast<long double>(a.x), MPFR_RNDN), mpfr_sub(t[2], t[2], t[3], MPFR_RNDN);  // px
+    mpfr_set_ld(t[3], static_cast<long double>(p.y), MPFR_RNDN), mpfr_set_ld(t[4], static_cast<long double>(a.y), MPFR_RNDN), mpfr_sub(t[3], t[3], t[4], MPFR_RNDN);  // py
     mpfr_mul(t[4], t[0], t[3], MPFR_RNDN), mpfr_mul(t[5], t[1], t[2], MPFR_RNDN), mpfr_sub(t[4], t[4], t[5], MPFR_RNDN);
     mpfr_hypot(t[5], t[0], t[1], MPFR_RNDN), mpfr_div(t[4], t[4], t[5], MPFR_RNDN), mpfr_abs(t[4], t[4], MPFR_RNDN);
     const long double d = mpfr_get_ld(t[4], MPFR_RNDN);

@@ -62,6 +62,12 @@ void expect_stop_near(const ChildResult& r, int number, const void* function, ui
 
 // The fit's code with its helpers, generous enough for a sanitizer build.
 constexpr uintptr_t fit_code_span = 0x4000;
+// The size of a small vector operation: the software real expands each operation inline.
+#ifdef INTERSECT_HARDWARE_EXTENDED
+constexpr uintptr_t vec_code_span = 0x200;
+#else
+constexpr uintptr_t vec_code_span = 0x1000;
+#endif
 
 template <typename F>
 const void* code_of(F* f)
@@ -176,11 +182,11 @@ TEST(FpFault, OverflowInTheVectorArithmetic)
     expect_stop_near(run_trapped([] {
         Extended r;
         vec_dot({1e3000L, 0}, {1e3000L, 0}, r);
-    }), 205, code_of(&vec_dot), 0x200);
+    }), 205, code_of(&vec_dot), vec_code_span);
     expect_stop_near(run_trapped([] {
         Extended len;
         vec_length({2e2466L, 0}, len);  // the square exceeds the largest 80-bit value
-    }), 205, code_of(&vec_length), 0x200);
+    }), 205, code_of(&vec_length), vec_code_span);
 }
 
 TEST(FpFault, InvalidOperationInTheVectorArithmetic)
@@ -188,7 +194,7 @@ TEST(FpFault, InvalidOperationInTheVectorArithmetic)
     expect_stop_near(run_trapped([] {
         Vec2 r;
         vec_sub({signaling_nan(), 0}, {1, 1}, r);
-    }), 207, code_of(&vec_sub), 0x200);
+    }), 207, code_of(&vec_sub), vec_code_span);
 }
 
 TEST(FpFault, DivisionByZeroInTheScreenFit)

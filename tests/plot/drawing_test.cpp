@@ -97,10 +97,10 @@ TEST_F(Drawing, TickLoopsStopBeforeTheirMargins)
     driver_ticks();
     const Lines m = moves(drawn());
     const auto x_mark = [](long double v) {
-        return int(v * plot_state.screen_xf.scale_x + plot_state.screen_xf.off_x + 0.5L);
+        return int(static_cast<long double>(v * plot_state.screen_xf.scale_x + plot_state.screen_xf.off_x + 0.5L));
     };
     const auto y_mark = [](long double v) {
-        return int(plot_state.screen_xf.off_y - v * plot_state.screen_xf.scale_y + 0.5L);
+        return int(static_cast<long double>(plot_state.screen_xf.off_y - v * plot_state.screen_xf.scale_y + 0.5L));
     };
     const auto has_x = [&](long double v) {
         const std::string prefix = "move_to " + std::to_string(x_mark(v)) + " ";

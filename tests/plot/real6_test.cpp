@@ -7,6 +7,7 @@
 #include "plot/real6.h"
 #include "tests/platform/child_process.h"
 #include "tests/support/mpfr_ref.h"
+#include "tests/support/ext_math.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ long double round_trip(long double x)
 {
     Real6 r;
     real6_round(x, r);
-    return real6_widen(r);
+    return static_cast<long double>(real6_widen(r));
 }
 
 TEST(Real6, TickConstants)
@@ -101,7 +102,7 @@ TEST(Real6, RoundingAgreesWithMpfr)
     for (int i = 0; i < 50000; ++i) {
         uint64_t m = bits(rng) | (uint64_t(1) << 63);
         if (i % 4 == 0) m = (m & ~uint64_t(0xFFFFFF)) | 0x800000;  // exact ties
-        const long double x = std::ldexp((long double)m, exp(rng) - 63) * (i % 2 ? -1 : 1);
+        const long double x = static_cast<long double>(ext_ldexp((long double)m, exp(rng) - 63) * (i % 2 ? -1 : 1));
         ASSERT_TRUE(same_bits(round_trip(x), ref_real6(x))) << i;
     }
 }

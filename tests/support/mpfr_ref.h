@@ -6,10 +6,16 @@
 
 #include <cstring>
 
+#include "plot/types.h"
+
 struct Ref {
     mpfr_t v;
     Ref() { mpfr_init2(v, 64); mpfr_set_zero(v, 1); }
     Ref(long double x) { mpfr_init2(v, 64); mpfr_set_ld(v, x, MPFR_RNDN); }
+#ifndef INTERSECT_HARDWARE_EXTENDED
+    Ref(Extended x) : Ref(static_cast<long double>(x)) {}
+    Ref(double x) : Ref(static_cast<long double>(x)) {}
+#endif
     Ref(const Ref& o) { mpfr_init2(v, 64); mpfr_set(v, o.v, MPFR_RNDN); }
     Ref& operator=(const Ref& o) { mpfr_set(v, o.v, MPFR_RNDN); return *this; }
     ~Ref() { mpfr_clear(v); }
@@ -32,7 +38,9 @@ inline long double ref_decimal(const char* text)
 }
 
 // Same bits, so that -0 and 0 (and every last bit) are told apart.
-inline bool same_bits(long double a, long double b)
+inline bool same_bits(Extended a, Extended b)
 {
-    return std::memcmp(&a, &b, 10) == 0;
+    const ExtendedBits x = extended_bits(a);
+    const ExtendedBits y = extended_bits(b);
+    return x.negative == y.negative && x.exponent == y.exponent && x.significand == y.significand;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/fp_traps.h"
 #include "plot/types.h"
+#include "tests/support/ext_math.h"
 
 struct Reference {
     mpfr_t x;
@@ -21,15 +22,15 @@ struct Reference {
     std::string text(Extended v, int width, int decimals, int max_len)
     {
         const FpTrapsMasked masked;  // MPFR's own long double arithmetic may overflow
-        const bool negative = std::signbit(v);
+        const bool negative = ext_signbit(v);
         std::string s;
-        if (std::isinf(v) || std::isnan(v)) {
-            s = std::string(negative ? "-" : " ") + (std::isinf(v) ? "INF" : "NAN");
+        if (ext_isinf(v) || ext_isnan(v)) {
+            s = std::string(negative ? "-" : " ") + (ext_isinf(v) ? "INF" : "NAN");
         } else {
             std::string digits(18, '0');
             long exp = 1;  // image = 0.digits * 10^exp
             if (v != 0.0L) {
-                mpfr_set_ld(x, std::fabs(v), MPFR_RNDN);  // exact: 64 bits hold every 80-bit value
+                mpfr_set_ld(x, static_cast<long double>(ext_abs(v)), MPFR_RNDN);  // exact: 64 bits hold every 80-bit value
                 char buf[32];
                 mpfr_exp_t e;
                 mpfr_get_str(buf, &e, 10, 18, x, MPFR_RNDN);
