@@ -1,6 +1,11 @@
 #include "app/driver.h"
+#include "platform/command_line.h"
+#include "plot/channel.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    // The plot program is the one that asks for its plot file.
+    command_line_take(builtin_channel_kind == plot_channel_file ? CommandLineProgram::plot : CommandLineProgram::screen,
+                      argc, argv);
     program_main();
 }

@@ -80,6 +80,7 @@ int console_put(std::string_view head, std::string_view text, std::string_view e
     int err = runtime_write_all(1, text.data(), text.size());
     if (err == 0) err = runtime_write_all(1, end.data(), end.size());
     const int number = err == 0 ? 0 : runtime_io_error_number(err, true);
+    if (number != 0) runtime_note_failure(number, {"cannot write to standard output: ", runtime_reason(err)});
     record_quoted_line(head, text, error_tail(number).text);
     return number;
 }
@@ -98,7 +99,11 @@ int console_read_line(Text255& line)
         char c;
         const ssize_t n = read(0, &c, 1);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) number = runtime_io_error_number(errno, false);
+        if (n < 0) {
+            const int err = errno;
+            number = runtime_io_error_number(err, false);
+            runtime_note_failure(number, {"cannot read from standard input: ", runtime_reason(err)});
+        }
         if (n <= 0 || c == '\n') break;
         if (line.len < line.capacity) line.chars[line.len++] = c;
     }

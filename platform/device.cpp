@@ -77,20 +77,31 @@ ErrorTail error_tail(int number)
     return tail;
 }
 
-int open_file(std::string_view name, Device& dev)
+// What failed on the device, for the stop `number`: "cannot ACTION NAME: reason", a port
+// with the node behind it ("cannot write to COM1 (/dev/ttyS0): Input/output error").
+// err is an errno value, or 0 for a write that took no byte.
+int note_failure(int number, std::string_view action, const Device& dev, int err)
 {
-    char path[port_path_size];
-    const size_t n = name.size() < sizeof path - 1 ? name.size() : sizeof path - 1;
-    name.copy(path, n);
-    path[n] = '\0';
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const char* reason = err != 0 ? runtime_reason(err) : "no byte was written";
+    if (dev.port >= 0)
+        runtime_note_failure(number, {action, " ", dev.name, " (", device_ports.path[dev.port], "): ", reason});
+    else
+        runtime_note_failure(number, {action, " ", dev.name, ": ", reason});
+    return number;
+}
+
+int open_file(Device& dev)
+{
+    const int fd = ::open(dev.name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return runtime_io_error_number(errno, true);
+        const int err = errno;
+        return note_failure(runtime_io_error_number(err, true), "cannot create", dev, err);
     }
     // A name that opens a device, a pipe or a socket gets every write at once, as a port.
     struct stat st {};
     const bool regular = fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
-    dev = {fd, regular ? DeviceKind::file : DeviceKind::character, -1};
+    dev.fd = fd;
+    dev.kind = regular ? DeviceKind::file : DeviceKind::character;
     return 0;
 }
 
@@ -102,11 +113,13 @@ int reach_port(Device& dev)
     int result = 0;
     const int fd = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        result = runtime_device_error_number(errno);
+        const int err = errno;
+        result = note_failure(runtime_device_error_number(err), "cannot open", dev, err);
     } else {
         const int flags = fcntl(fd, F_GETFL);
         if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-            result = runtime_device_error_number(errno);
+            const int err = errno;
+            result = note_failure(runtime_device_error_number(err), "cannot open", dev, err);
             ::close(fd);
         } else {
             dev.fd = fd;
@@ -153,20 +166,31 @@ int write_all(int fd, const uint8_t* bytes, size_t count, bool character)
 int device_open(std::string_view name, Device& dev)
 {
     record_quoted_line("device_open", name);
-    dev = {-1, DeviceKind::character, -1};
-    if (name.empty() || same_name(name, "CON")) {
+    dev = {-1, DeviceKind::character, -1, {}};
+    const bool console = name.empty() || same_name(name, "CON");
+    const std::string_view label = !console ? name : name.empty() ? "standard output" : "CON (standard output)";
+    label.copy(dev.name, sizeof dev.name - 1);
+    if (console) {
         dev.fd = STDOUT_FILENO;
         return 0;
     }
     if (same_name(name, "NUL")) {
         dev.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        return dev.fd < 0 ? runtime_io_error_number(errno, true) : 0;
+        if (dev.fd < 0) {
+            const int err = errno;
+            return note_failure(runtime_io_error_number(err, true), "cannot open", dev, err);
+        }
+        return 0;
     }
     dev.port = port_of(name);
     if (dev.port >= 0) {
+        // The port by its bare name in capitals ("lpt1:" is LPT1), as the words name it.
+        size_t n = 0;
+        for (const char c : name) dev.name[n++] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (dev.name[n - 1] == ':') dev.name[n - 1] = '\0';
         return 0;
     }
-    return open_file(name, dev);
+    return open_file(dev);
 }
 
 int device_write(Device& dev, const uint8_t* bytes, size_t count)
@@ -180,9 +204,10 @@ int device_write(Device& dev, const uint8_t* bytes, size_t count)
     if (result == 0) {
         const int err = write_all(dev.fd, bytes, count, dev.kind == DeviceKind::character);
         if (err == took_nothing) {
-            result = dev.port >= 0 ? 162 : 101;  // a file that takes no more: the disk is full
+            result = note_failure(dev.port >= 0 ? 162 : 101, "cannot write to", dev, 0);  // a file: the disk is full
         } else if (err != 0) {
-            result = dev.port >= 0 ? runtime_device_error_number(err) : runtime_io_error_number(err, true);
+            result = note_failure(dev.port >= 0 ? runtime_device_error_number(err) : runtime_io_error_number(err, true),
+                                  "cannot write to", dev, err);
         }
     }
     record_format("device_write %zu%s", count, error_tail(result).text);
@@ -193,9 +218,11 @@ int device_close(Device& dev)
 {
     int result = 0;
     if (dev.fd > STDERR_FILENO && ::close(dev.fd) != 0 && errno != EINTR) {
-        result = dev.port >= 0 ? runtime_device_error_number(errno) : runtime_io_error_number(errno, true);
+        const int err = errno;
+        result = note_failure(dev.port >= 0 ? runtime_device_error_number(err) : runtime_io_error_number(err, true),
+                              "cannot close", dev, err);
     }
-    dev = {-1, DeviceKind::closed, -1};
+    dev = {-1, DeviceKind::closed, -1, {}};
     return result;
 }
 

@@ -19,10 +19,12 @@ struct Device {
     int fd;          // -1 while a port has not been reached
     DeviceKind kind;
     int8_t port;     // index into the port table, or -1
+    char name[256];  // the name it was opened by, for the words on a failure
 };
 
 // Each returns 0 or a run-time error number. Opening a port name always succeeds: the
 // port is reached (opened) at the first write, whose failure is a device error 152 to 162.
+// A failure is noted in the system's terms for the stop it leads to (runtime_note_failure).
 int device_open(std::string_view name, Device& dev);
 int device_write(Device& dev, const uint8_t* bytes, size_t count);
 // Closes what the device holds; the console stays open.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/fp_traps.h"
@@ -82,6 +83,72 @@ int runtime_device_error_number(int err)
     }
 }
 
+namespace {
+
+// The last failure noted, for the line on standard error.
+struct FailureNote {
+    int stop;
+    size_t len;
+    char text[512];
+};
+
+FailureNote failure_note;
+
+// Appends text to a fixed buffer, cutting what does not fit.
+void append(char* buffer, size_t capacity, size_t& len, std::string_view text)
+{
+    const size_t n = text.size() < capacity - len ? text.size() : capacity - len;
+    if (n == 0) return;  // an empty part may have no data at all
+    std::memcpy(buffer + len, text.data(), n);
+    len += n;
+}
+
+// A stop's own words, where no note was made for it: the floating-point faults, found by
+// the hardware, and any other run-time error by its number.
+void say_stop(int stop, char* line, size_t capacity, size_t& len)
+{
+    switch (stop) {
+    case 200: append(line, capacity, len, "division by zero"); return;
+    case 205: append(line, capacity, len, "floating-point overflow"); return;
+    case 207: append(line, capacity, len, "invalid floating-point operation"); return;
+    case runtime_graphics_stop: append(line, capacity, len, "graphics did not start"); return;
+    default: break;
+    }
+    char digits[3] = {char('0' + stop / 100 % 10), char('0' + stop / 10 % 10), char('0' + stop % 10)};
+    append(line, capacity, len, "run-time error ");
+    append(line, capacity, len, {digits, 3});
+}
+
+}  // namespace
+
+void runtime_note_failure(int stop, std::initializer_list<std::string_view> parts)
+{
+    failure_note.stop = stop;
+    failure_note.len = 0;
+    for (const std::string_view part : parts)
+        append(failure_note.text, sizeof failure_note.text, failure_note.len, part);
+}
+
+const char* runtime_reason(int err)
+{
+    const char* words = strerrordesc_np(err);
+    return words ? words : "Unknown error";
+}
+
+void runtime_say_failure(int stop)
+{
+    char line[640];
+    size_t len = 0;
+    append(line, sizeof line - 1, len, program_invocation_short_name);
+    append(line, sizeof line - 1, len, ": ");
+    if (failure_note.stop == stop && failure_note.len > 0)
+        append(line, sizeof line - 1, len, {failure_note.text, failure_note.len});
+    else
+        say_stop(stop, line, sizeof line - 1, len);
+    line[len++] = '\n';
+    runtime_write_all(2, line, len);
+}
+
 void runtime_error(int number, const void* address)
 {
     const uintptr_t offset = uintptr_t(address) - uintptr_t(&__executable_start);
@@ -90,6 +157,7 @@ void runtime_error(int number, const void* address)
     const int n = std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", number,
                                 unsigned(offset >> 16 & 0xFFFF), unsigned(offset & 0xFFFF));
     runtime_write_all(1, text, size_t(n));
+    runtime_say_failure(number);
     // The log is no exit procedure of the program: it is kept complete on this stop too.
     record_format("runtime_error %03d %04X:%04X", number, unsigned(offset >> 16 & 0xFFFF),
                   unsigned(offset & 0xFFFF));

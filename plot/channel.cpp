@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "plot/plot_state.h"
@@ -135,7 +136,8 @@ void select_plot_channel(int16_t kind)
         text_assign("Lpt1", ch.name);
         break;
     case plot_channel_file:
-        ask_plot_file_name(st);
+        // A name given on the command line is the answer: then nothing is asked.
+        if (!command_line_plot_file(st.plot_file_name)) ask_plot_file_name(st);
         release_channel(ch);
         ch.name = st.plot_file_name;
         break;

@@ -6,6 +6,7 @@
 
 #include "platform/graph.h"
 #include "platform/png_image.h"
+#include "platform/runtime.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
@@ -65,7 +66,10 @@ void memory_screen_write_png_at_exit(const char* path)
 
 bool backend_detect(int16_t& driver, int16_t& mode)
 {
-    if (memory.no_graphics) return false;
+    if (memory.no_graphics) {
+        runtime_note_failure(runtime_graphics_stop, {"no graphics: the in-memory screen is switched off"});
+        return false;
+    }
     driver = graph_driver_vga;
     mode = graph_mode_vga_hi;
     return true;

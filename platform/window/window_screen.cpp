@@ -11,6 +11,7 @@
 #include "platform/fp_traps.h"
 #include "platform/graph.h"
 #include "platform/keymap.h"
+#include "platform/runtime.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/window/window_keys.h"
@@ -19,6 +20,7 @@ namespace {
 
 struct WindowState {
     bool video_on;
+    bool wayland;     // SDL's Wayland driver shows the window
     bool shown;       // the first frame has been presented
     bool idle_before; // the last poll left the keyboard empty
     SDL_Window* window;
@@ -40,21 +42,71 @@ void catch_interrupt()
     sigaction(SIGINT, &action, nullptr);
 }
 
-// Where no display is reachable SDL falls back to drivers that show nothing; they count
-// as graphics hardware only when the person picked a driver through SDL_VIDEODRIVER.
-bool shows_a_picture(const char* driver)
+bool set_in_environment(const char* name)
 {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) return true;
-    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
-           std::strcmp(driver, "evdev") != 0;
+    const char* value = std::getenv(name);
+    return value && *value;
 }
 
-// The largest whole-number scale of the screen that fits the desktop's usable area.
+// The display the window goes to, chosen from the environment before SDL looks: left to
+// itself SDL would try every driver in turn, a Wayland connection that is not there
+// among them (libwayland then complains on standard error), and fall back to drivers
+// that show nothing. Where both are set, X11 is taken, as SDL itself would.
+enum class DisplayKind : uint8_t { none, asked, x11, wayland };
+
+DisplayKind display_kind()
+{
+    if (set_in_environment("SDL_VIDEODRIVER")) return DisplayKind::asked;  // the person's choice
+    if (set_in_environment("DISPLAY")) return DisplayKind::x11;
+    if (set_in_environment("WAYLAND_DISPLAY")) return DisplayKind::wayland;
+    return DisplayKind::none;
+}
+
+// Why graphics did not start, for the line on standard error.
+void note_failure(std::initializer_list<std::string_view> parts) { runtime_note_failure(runtime_graphics_stop, parts); }
+
+// SDL's words for its last failure, after ": ", or nothing where it has none.
+std::string_view sdl_reason()
+{
+    static char reason[256];
+    const char* words = SDL_GetError();
+    if (!words || !*words) return {};
+    reason[0] = ':';
+    reason[1] = ' ';
+    std::strncpy(reason + 2, words, sizeof reason - 3);
+    return reason;
+}
+
+void note_no_connection(DisplayKind display)
+{
+    switch (display) {
+    case DisplayKind::x11:
+        note_failure({"no display: cannot connect to the X display ", std::getenv("DISPLAY")});
+        break;
+    case DisplayKind::wayland:
+        note_failure({"no display: cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY")});
+        break;
+    default:
+        note_failure({"no display: SDL's video driver ", std::getenv("SDL_VIDEODRIVER"), " did not start", sdl_reason()});
+        break;
+    }
+}
+
+// Room for what a Wayland compositor does not count in the usable area: the shell's panel
+// and the title bar that the window's decoration library draws (SDL cannot ask for either).
+constexpr int wayland_frame_width = 16;
+constexpr int wayland_frame_height = 80;
+
+// The largest whole-number scale of the screen at which the window fits the desktop's
+// usable area.
 int initial_scale()
 {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (win.wayland) {
+        usable.w -= wayland_frame_width;
+        usable.h -= wayland_frame_height;
+    }
     const int by_width = usable.w / screen_width;
     const int by_height = usable.h / screen_height;
     const int scale = by_width < by_height ? by_width : by_height;
@@ -123,15 +175,31 @@ bool backend_detect(int16_t& driver, int16_t& mode)
 {
     if (!win.video_on) {
         FpTrapsMasked masked;
-        // SIGINT and SIGTERM stay ours; the picture goes to the window without GL, which
-        // would make SDL re-create the window behind our back.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        if (!shows_a_picture(SDL_GetCurrentVideoDriver())) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const DisplayKind display = display_kind();
+        if (display == DisplayKind::none) {
+            note_failure({"no display: neither DISPLAY nor WAYLAND_DISPLAY is set"});
             return false;
         }
+        // A socket name without a path lies in XDG_RUNTIME_DIR; without it libwayland
+        // could only complain.
+        if (display == DisplayKind::wayland && std::getenv("WAYLAND_DISPLAY")[0] != '/' &&
+            !set_in_environment("XDG_RUNTIME_DIR")) {
+            note_failure({"no display: WAYLAND_DISPLAY is set, but not XDG_RUNTIME_DIR, where its socket is"});
+            return false;
+        }
+        // SIGINT and SIGTERM stay ours.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (display == DisplayKind::x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (display == DisplayKind::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            note_no_connection(display);
+            return false;
+        }
+        const char* driver_name = SDL_GetCurrentVideoDriver();
+        win.wayland = driver_name && std::strcmp(driver_name, "wayland") == 0;
+        // On X11 the picture goes to the window without GL, which would make SDL re-create
+        // the window behind our back. SDL's Wayland driver gives a window no surface without.
+        if (!win.wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         win.video_on = true;
         catch_interrupt();
     }
@@ -150,7 +218,18 @@ bool backend_start(int16_t driver, int16_t mode)
     win.window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, screen_width * scale, screen_height * scale,
                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (!win.window) return false;
+    if (!win.window) {
+        note_failure({"cannot open a window", sdl_reason()});
+        return false;
+    }
+    // A window without a surface would never show the picture: no graphics, rather than a
+    // wait for a key in front of nothing.
+    if (!SDL_GetWindowSurface(win.window)) {
+        note_failure({"cannot show the picture: the window has no surface to draw in", sdl_reason()});
+        SDL_DestroyWindow(win.window);
+        win.window = nullptr;
+        return false;
+    }
     SDL_SetWindowMinimumSize(win.window, screen_width, screen_height);
     win.shown = false;
     win.idle_before = false;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "tests/e2e/memory_picture.h"
 #include "tests/e2e/x_session.h"
 #include "tests/platform/child_process.h"
 #include "tests/support/png_read.h"
@@ -21,28 +22,6 @@ const char bgi_error[] = "BGI Error: Graphics not initialized (use InitGraph)\n"
 
 // Room for the picture at twice its size: the window opens at scale 2.
 const char screen_size[] = "1344x1024x24";
-
-// The in-memory screen's picture of the same program, as 0xRRGGBB.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-};
-
-Picture memory_picture(const std::string& harness, const std::string& input = {})
-{
-    const std::string png = temp_path("memory_picture.png");
-    Picture picture;
-    if (run_process(harness, {"--png", png, "--key", "13"}, input).status != 0) return picture;
-    PngImage image;
-    if (!read_png(png, image)) return picture;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    for (const uint8_t i : image.indices) {
-        const png_color c = image.palette.at(i);
-        picture.rgb.push_back(uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
-    }
-    return picture;
-}
 
 // The window shows the picture at a whole-number scale, centred on black: "" or what
 // differs first.
@@ -169,6 +148,7 @@ TEST_F(WindowProgram, ShowsTheInMemoryPictureScaledAndEndsOnAKey)
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(WindowProgram, ArrowKeyEndsTheWait)
@@ -292,17 +272,37 @@ TEST_F(WindowProgram, PlotProgramShowsItsPictureAndWritesThePlot)
     EXPECT_EQ(read_file(window_plot), read_file(memory_plot));
 }
 
-// With no display SDL would fall back to drivers that show nothing: no graphics, the
-// graphics layer's stop and status 1, at once.
-TEST(NoDisplay, GraphicsDoesNotStart)
+// With no display reachable: no graphics, the graphics layer's stop and status 1, at once,
+// with one line on standard error that says why and nothing from the libraries (without
+// XDG_RUNTIME_DIR libwayland used to complain when SDL tried a Wayland display).
+TEST(NoDisplay, GraphicsDoesNotStartAndSaysWhy)
 {
-    const auto started = Clock::now();
-    Child program = spawn(intersect, {}, {});
-    const ChildEnd r = finish(program, Seconds(20));
-    const double seconds = Seconds(Clock::now() - started).count();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, bgi_error);
-    EXPECT_LT(seconds, 5.0);
+    char runtime_dir[] = "/tmp/intersect-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime_dir), nullptr);
+    const struct {
+        const char* what;
+        std::vector<std::string> env;
+        std::string words;
+    } cases[] = {
+        {"none at all", {"XDG_RUNTIME_DIR"}, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"a Wayland display that is not there",
+         {"WAYLAND_DISPLAY=intersect-no-such-display", std::string("XDG_RUNTIME_DIR=") + runtime_dir},
+         "no display: cannot connect to the Wayland display intersect-no-such-display"},
+        {"an X display that is not there", {"DISPLAY=:65000"}, "no display: cannot connect to the X display :65000"},
+        {"a Wayland display without its directory", {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR"},
+         "no display: WAYLAND_DISPLAY is set, but not XDG_RUNTIME_DIR, where its socket is"},
+    };
+    for (const auto& c : cases) {
+        const auto started = Clock::now();
+        Child program = spawn(intersect, {}, c.env);
+        const ChildEnd r = finish(program, Seconds(20));
+        const double seconds = Seconds(Clock::now() - started).count();
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.out, bgi_error) << c.what;
+        EXPECT_EQ(r.err, "intersect: " + c.words + "\n") << c.what;
+        EXPECT_LT(seconds, 5.0) << c.what;
+    }
+    rmdir(runtime_dir);
 }
 
 // A driver that shows nothing, asked for on purpose, starts graphics; the program then

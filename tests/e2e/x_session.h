@@ -30,24 +30,27 @@ extern char** environ;
 struct Child {
     pid_t pid = -1;
     int out = -1; // standard output of the child, read end
+    int err = -1; // standard error of the child, read end; -1 where it is not caught
 
     Child() = default;
-    Child(pid_t p, int o) : pid(p), out(o) {}
+    Child(pid_t p, int o, int e = -1) : pid(p), out(o), err(e) {}
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    Child(Child&& other) noexcept : pid(other.pid), out(other.out) { other.pid = other.out = -1; }
+    Child(Child&& other) noexcept : pid(other.pid), out(other.out), err(other.err) { other.forget(); }
     Child& operator=(Child&& other) noexcept
     {
         if (this != &other) {
             release();
             pid = other.pid;
             out = other.out;
-            other.pid = other.out = -1;
+            err = other.err;
+            other.forget();
         }
         return *this;
     }
     ~Child() { release(); }
 
+    void forget() { pid = out = err = -1; }
     void release()
     {
         if (pid > 0) {
@@ -55,7 +58,8 @@ struct Child {
             kill_and_reap(pid, status);
         }
         if (out >= 0) close(out);
-        pid = out = -1;
+        if (err >= 0) close(err);
+        forget();
     }
 };
 
@@ -63,25 +67,37 @@ struct ChildEnd {
     int status = -1;    // exit status; -1 when it ended by a signal, -2 on the deadline
     int signal = 0;     // the signal that ended it
     std::string out;
+    std::string err;
 };
 
+// What the pipe holds now, without waiting.
+inline void drain(int fd, std::string& text)
+{
+    char chunk[4096];
+    pollfd p{fd, POLLIN, 0};
+    ssize_t n;
+    while (fd >= 0 && poll(&p, 1, 0) > 0 && (n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
+}
+
 // Starts path with args. The environment is ours without DISPLAY, WAYLAND_DISPLAY and
-// SDL_VIDEODRIVER, plus `env` ("NAME=value" each). SIGINT and every other signal have
-// their default disposition and are unblocked, whatever the test runner left.
+// SDL_VIDEODRIVER, with `env` ("NAME=value" each, in place of ours; a bare "NAME" takes
+// NAME away). SIGINT and every other signal have their default disposition and are
+// unblocked, whatever the test runner left.
 inline Child spawn(const std::string& path, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, const std::string& input = {})
 {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
-    std::vector<std::string> vars;
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+    std::vector<std::string> removed = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, vars;
+    for (const std::string& e : env) removed.push_back(e.substr(0, e.find('=')) + "=");
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            v.rfind("SDL_VIDEODRIVER=", 0) == 0)
-            continue;
-        vars.push_back(v);
+        bool keep = true;
+        for (const std::string& r : removed) keep = keep && v.rfind(r, 0) != 0;
+        if (keep) vars.push_back(v);
     }
-    vars.insert(vars.end(), env.begin(), env.end());
+    for (const std::string& e : env)
+        if (e.find('=') != std::string::npos) vars.push_back(e);
     std::vector<char*> argv{const_cast<char*>(path.c_str())}, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -93,6 +109,7 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
         if (!tie_child_to_parent(parent)) _exit(201);
         dup2(in[0], 0);
         dup2(out[1], 1);
+        dup2(err[1], 2);
         for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
@@ -103,11 +120,12 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
     if (pid > 0) setpgid(pid, pid);
     close(in[0]);
     close(out[1]);
+    close(err[1]);
     if (!input.empty() && write(in[1], input.data(), input.size()) != ssize_t(input.size())) {
         // a short write shows as a wrong result of the test
     }
     close(in[1]);
-    return {pid, out[0]};
+    return {pid, out[0], err[0]};
 }
 
 // Waits for the child to end, at most `limit`; after that it is killed.
@@ -118,7 +136,11 @@ inline ChildEnd finish(Child& child, Seconds limit)
     const auto deadline = Clock::now() + limit;
     int status = 0;
     pid_t done = 0;
-    while ((done = waitpid(child.pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) usleep(2000);
+    while ((done = waitpid(child.pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
+        drain(child.out, end.out);
+        drain(child.err, end.err);
+        usleep(2000);
+    }
     if (done == 0) {
         kill_and_reap(child.pid, status);
         end.status = -2;
@@ -127,11 +149,14 @@ inline ChildEnd finish(Child& child, Seconds limit)
     } else if (WIFSIGNALED(status)) {
         end.signal = WTERMSIG(status);
     }
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(child.out, chunk, sizeof chunk)) > 0) end.out.append(chunk, size_t(n));
+    drain(child.out, end.out);
+    drain(child.err, end.err);
     close(child.out);
-    child.pid = child.out = -1;
+    if (child.err >= 0) close(child.err);
+    // A copy for the reader of the test's output.
+    if (!end.err.empty() && write(2, end.err.data(), end.err.size()) < 0) {
+    }
+    child.forget();
     return end;
 }
 

@@ -122,9 +122,19 @@ TEST(FpFault, RaisedFaultsStopOrPass)
         {"masked division by zero passes", [] { const FpTrapsMasked m; sink = one / zero; }, 0},
         {"masked overflow passes", [] { const FpTrapsMasked m; sink = huge * huge; }, 0},
     };
+    // The line on standard error that goes with each stop, after the program's name.
+    const auto words = [](int status) -> std::string {
+        switch (status) {
+        case 200: return "fault_test: division by zero\n";
+        case 205: return "fault_test: floating-point overflow\n";
+        case 207: return "fault_test: invalid floating-point operation\n";
+        default: return "";
+        }
+    };
     for (const auto& c : cases) {
         const ChildResult r = run_trapped(c.fault);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.out;
+        EXPECT_EQ(r.err, words(c.status)) << c.what;
         if (c.status == 0) {
             EXPECT_EQ(r.out, "") << c.what;
         } else {

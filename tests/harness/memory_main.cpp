@@ -4,21 +4,24 @@
 //
 //   intersect-memory [--png PATH] [--log PATH] [--key CODE] [--extended SCAN]
 //                    [--type-ahead CODE] [--ctrl-break] [--no-graphics]
-//                    [--port NAME=PATH] [--orientation N]
+//                    [--port NAME=PATH] [--orientation N] [-- PROGRAM-ARGUMENTS...]
 //
 // --key, --extended and --ctrl-break append to the key script in the order given; keys
 // are decimal codes. Without any of them the keyboard closes when the program waits.
 // --port puts PATH behind the port NAME (COM1 to COM4, LPT1 to LPT3), so that a test can
 // reach a FIFO, a pty or a missing node instead of the machine's port. --orientation sets
 // the plotter orientation after the library's initialisation, before the driver runs.
+// What follows "--" is the program's own command line (--help, --version, a plot file).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/driver.h"
+#include "platform/command_line.h"
 #include "platform/device.h"
 #include "platform/memory/memory_screen.h"
 #include "platform/record.h"
+#include "plot/channel.h"
 #include "plot/plot_state.h"
 
 namespace {
@@ -73,6 +76,12 @@ int main(int argc, char** argv)
             }
         } else if (!std::strcmp(opt, "--orientation")) {
             orientation = code_of(value());
+        } else if (!std::strcmp(opt, "--")) {
+            // argv[i] stands in for the program's name, which command_line_take does not read.
+            command_line_take(builtin_channel_kind == plot_channel_file ? CommandLineProgram::plot
+                                                                        : CommandLineProgram::screen,
+                              argc - i, argv + i);
+            break;
         } else {
             usage("unknown option");
         }

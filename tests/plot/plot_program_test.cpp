@@ -204,11 +204,15 @@ TEST(PlotStream, GoldenPlotOfOrientationOne)
 
 const std::regex stop_message(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
 
-// The stop: the message right behind the prompt, the number as exit status, and the log
-// ending with the stop (nothing written, nothing closed after it).
-void expect_stop(const PlotRun& r, int number, const std::string& what)
+// The stop: the message alone right behind the prompt, the number as exit status, the log
+// ending with the stop (nothing written, nothing closed after it), and on standard error
+// the line that says what failed, `words` after the program's name (when given).
+void expect_stop(const PlotRun& r, int number, const std::string& what, const std::string& words = {})
 {
     EXPECT_EQ(r.result.status, number) << what;
+    if (!words.empty()) {
+        EXPECT_EQ(r.result.err, "intersect-plot-memory: " + words + "\n") << what;
+    }
     ASSERT_GE(r.result.out.size(), plot_file_prompt.size()) << what;
     EXPECT_EQ(r.result.out.substr(0, plot_file_prompt.size()), plot_file_prompt) << what;
     const std::string message = r.result.out.substr(plot_file_prompt.size());
@@ -250,24 +254,29 @@ TEST(PlotStop, FileFaults)
         rlim_t file_limit;   // 0: none
         int number;
         long kept;           // bytes of the stream the file holds; -1: no file
+        std::string words;   // on standard error
     };
     std::vector<Case> cases = {
-        {socket_path, 0, 152, -1},
-        {"/nonexistent-dir/x.plt", 0, 3, -1},
-        {dir + "/missing/x.plt", 0, 3, -1},
-        {dir, 0, 5, -1},                        // a directory as the name
-        {"/proc/sys/kernel/ostype", 0, 5, -1},  // refuses writing, even to root
-        {"/dev/full", 0, 101, -1},
-        {dir + "/limit1000.plt", 1000, 101, 1000},  // a short write, then none
-        {dir + "/limit1024.plt", 1024, 101, 1024},  // full buffers up to the limit
-        {dir + "/limit2560.plt", 2560, 101, 2560},  // only the close's hand-over fails
+        {socket_path, 0, 152, -1, "cannot create " + socket_path + ": No such device or address"},
+        {"/nonexistent-dir/x.plt", 0, 3, -1, "cannot create /nonexistent-dir/x.plt: No such file or directory"},
+        {dir + "/missing/x.plt", 0, 3, -1, "cannot create " + dir + "/missing/x.plt: No such file or directory"},
+        {dir, 0, 5, -1, "cannot create " + dir + ": Is a directory"},
+        {"/proc/sys/kernel/ostype", 0, 5, -1,  // refuses writing, even to root
+         "cannot create /proc/sys/kernel/ostype: Permission denied"},
+        {"/dev/full", 0, 101, -1, "cannot write to /dev/full: No space left on device"},
+        {dir + "/limit1000.plt", 1000, 101, 1000,  // a short write, then none
+         "cannot write to " + dir + "/limit1000.plt: File too large"},
+        {dir + "/limit1024.plt", 1024, 101, 1024,  // full buffers up to the limit
+         "cannot write to " + dir + "/limit1024.plt: File too large"},
+        {dir + "/limit2560.plt", 2560, 101, 2560,  // only the close's hand-over fails
+         "cannot write to " + dir + "/limit2560.plt: File too large"},
     };
-    if (node_made) cases.push_back({driverless, 0, 152, -1});
+    if (node_made) cases.push_back({driverless, 0, 152, -1, "cannot create " + driverless + ": No such device or address"});
     for (const auto& c : cases) {
         const PlotRun r = run_plot(
             c.answer + "\n", {}, [&] { if (c.file_limit) ignore_file_size_signal_and_limit(c.file_limit); },
             c.file_limit == 0);
-        expect_stop(r, c.number, c.answer);
+        expect_stop(r, c.number, c.answer, c.words);
         if (c.kept >= 0) {
             EXPECT_TRUE(read_file(c.answer) == plot.substr(0, size_t(c.kept))) << c.answer;
         }
@@ -327,6 +336,7 @@ TEST(PlotStop, ConsoleFaults)
         dup2(fd, 1);
     });
     EXPECT_EQ(full.result.status, 101);
+    EXPECT_EQ(full.result.err, "intersect-plot-memory: cannot write to standard output: No space left on device\n");
     ASSERT_FALSE(full.log.empty());
     EXPECT_EQ(full.log.back().substr(0, 17), "runtime_error 101");
     EXPECT_EQ(std::count(full.log.begin(), full.log.end(), "console_write_line \"\" error 101"), 1);
@@ -335,7 +345,7 @@ TEST(PlotStop, ConsoleFaults)
         const int fd = open("/", O_RDONLY | O_DIRECTORY);
         dup2(fd, 0);
     });
-    expect_stop(unreadable, 5, "standard input a directory");
+    expect_stop(unreadable, 5, "standard input a directory", "cannot read from standard input: Is a directory");
 }
 
 struct PortCase {
@@ -344,6 +354,8 @@ struct PortCase {
     std::string port;     // the port pointed at the node
     std::string node;
     int number;
+    std::string failed;   // on standard error: "FAILED (NODE): REASON"
+    std::string reason;
 };
 
 // A port that is missing or refuses the data fails the first write, before the graphics
@@ -361,17 +373,18 @@ TEST(PlotStop, PortFaults)
     ASSERT_EQ(grantpt(master), 0);
     const std::string locked_pty = ptsname(master);
     const PortCase cases[] = {
-        {"no such node", "LPT1", "LPT1", dir + "/no-lp0", 152},
-        {"the machine's third parallel port", "lpt3:", "LPT3", dir + "/no-lp2", 152},
-        {"a FIFO nobody reads", "PRN", "LPT1", fifo, 152},
-        {"out of paper (ENOSPC)", "LPT1", "LPT1", "/dev/full", 159},
-        {"I/O error", "COM1", "COM1", locked_pty, 160},
-        {"refuses writing", "aux:", "COM1", "/proc/sys/kernel/ostype", 162},
-        {"a directory", "COM2", "COM2", dir, 162},
+        {"no such node", "LPT1", "LPT1", dir + "/no-lp0", 152, "cannot open LPT1", "No such file or directory"},
+        {"the machine's third parallel port", "lpt3:", "LPT3", dir + "/no-lp2", 152,
+         "cannot open LPT3", "No such file or directory"},
+        {"a FIFO nobody reads", "PRN", "LPT1", fifo, 152, "cannot open PRN", "No such device or address"},
+        {"out of paper (ENOSPC)", "LPT1", "LPT1", "/dev/full", 159, "cannot write to LPT1", "No space left on device"},
+        {"I/O error", "COM1", "COM1", locked_pty, 160, "cannot open COM1", "Input/output error"},
+        {"refuses writing", "aux:", "COM1", "/proc/sys/kernel/ostype", 162, "cannot open AUX", "Permission denied"},
+        {"a directory", "COM2", "COM2", dir, 162, "cannot open COM2", "Is a directory"},
     };
     for (const PortCase& c : cases) {
         const PlotRun r = run_plot(c.answer + "\n", {"--port", c.port + "=" + c.node});
-        expect_stop(r, c.number, c.what);
+        expect_stop(r, c.number, c.what, c.failed + " (" + c.node + "): " + c.reason);
         EXPECT_EQ(std::find(r.log.begin(), r.log.end(), "detect 9 2"), r.log.end()) << c.what << ": graphics not started";
         ASSERT_GE(r.log.size(), 3u);
         // Reached at the first write: the reach or that write fails.
@@ -434,9 +447,10 @@ TEST(PlotStop, PortGoesAway)
         std::string what, node;
         std::vector<int> ends;
         int number;
+        std::string reason;  // on standard error
     } cases[] = {
-        {"the reader of a FIFO goes away", fifo, {reader, filler}, 162},
-        {"the pty's master is closed", pty, {slave, master}, 160},
+        {"the reader of a FIFO goes away", fifo, {reader, filler}, 162, "Broken pipe"},
+        {"the pty's master is closed", pty, {slave, master}, 160, "Input/output error"},
     };
     for (const auto& c : cases) {
         const std::string log = temp_path("gone.log");
@@ -446,7 +460,7 @@ TEST(PlotStop, PortGoesAway)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const int fd : c.ends) close(fd);
         PlotRun r{finish_process(p), lines_of(read_file(log))};
-        expect_stop(r, c.number, c.what);
+        expect_stop(r, c.number, c.what, "cannot write to LPT1 (" + c.node + "): " + c.reason);
         ASSERT_GE(r.log.size(), 3u);
         EXPECT_EQ(r.log[r.log.size() - 3], "device_reach \"" + c.node + "\"") << c.what;
         EXPECT_EQ(r.log[r.log.size() - 2], std::string("device_write 2 error ") + std::to_string(c.number)) << c.what;

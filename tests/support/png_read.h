@@ -42,3 +42,28 @@ inline bool read_png(const std::string& path, PngImage& image)
     std::fclose(f);
     return true;
 }
+
+// Any PNG as 0xRRGGBB, row by row (a screenshot).
+struct RgbImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+};
+
+inline bool read_png_rgb(const std::string& path, RgbImage& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return false;
+    }
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgb.resize(size_t(image.width) * size_t(image.height));
+    for (size_t i = 0; i < image.rgb.size(); ++i)
+        image.rgb[i] = uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+    return true;
+}

@@ -1,5 +1,6 @@
 // Runs a program of the build as a child process: its arguments, what it reads on
-// standard input, and what it writes to standard output and its exit status.
+// standard input, and what it writes to standard output and standard error and its exit
+// status.
 //
 // Nothing a test starts outlives it: each child leads a process group of its own, dies
 // with the test process (PR_SET_PDEATHSIG, also when ctest kills the test at its time
@@ -23,6 +24,7 @@
 struct ProcessResult {
     int status;       // exit status; -1 when it ended by a signal, -3 when killed at the deadline
     std::string out;  // standard output
+    std::string err;  // standard error, also passed on to the test's own
 };
 
 // The longest a child may run before it counts as hanging: well below every test's time
@@ -46,17 +48,21 @@ inline void kill_and_reap(pid_t pid, int& status)
     waitpid(pid, &status, 0);
 }
 
-// A started child: its pid and the read end of its standard output. Killed and reaped
-// when it goes out of scope before finish_process.
+// A started child: its pid and the read ends of its standard output and error. Killed
+// and reaped when it goes out of scope before finish_process.
 struct StartedProcess {
     pid_t pid = -1;
     int out = -1;
+    int err = -1;
 
     StartedProcess() = default;
-    StartedProcess(pid_t p, int o) : pid(p), out(o) {}
+    StartedProcess(pid_t p, int o, int e) : pid(p), out(o), err(e) {}
     StartedProcess(const StartedProcess&) = delete;
     StartedProcess& operator=(const StartedProcess&) = delete;
-    StartedProcess(StartedProcess&& other) noexcept : pid(other.pid), out(other.out) { other.pid = other.out = -1; }
+    StartedProcess(StartedProcess&& other) noexcept : pid(other.pid), out(other.out), err(other.err)
+    {
+        other.pid = other.out = other.err = -1;
+    }
     ~StartedProcess()
     {
         if (pid > 0) {
@@ -64,16 +70,17 @@ struct StartedProcess {
             kill_and_reap(pid, status);
         }
         if (out >= 0) close(out);
+        if (err >= 0) close(err);
     }
 };
 
 // Forks a child whose standard input reads `input` (then end of input) and whose
-// standard output goes to a pipe, and runs body in it; a body that returns ends the
-// child with status 200. The input must fit a pipe (64 KiB).
+// standard output and error go to pipes, and runs body in it; a body that returns ends
+// the child with status 200. The input must fit a pipe (64 KiB).
 inline StartedProcess start_child(const std::function<void()>& body, std::string_view input = {})
 {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return {};
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
     if (write(in[1], input.data(), input.size()) != ssize_t(input.size())) return {};
     close(in[1]);
     const pid_t parent = getpid();
@@ -82,16 +89,47 @@ inline StartedProcess start_child(const std::function<void()>& body, std::string
         if (!tie_child_to_parent(parent)) _exit(201);
         dup2(in[0], 0);
         dup2(out[1], 1);
-        close(in[0]);
-        close(out[0]);
-        close(out[1]);
+        dup2(err[1], 2);
+        for (const int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
         body();
         _exit(200);
     }
     if (pid > 0) setpgid(pid, pid);  // also here: no kill of the group may come before it exists
     close(in[0]);
     close(out[1]);
-    return {pid, out[0]};
+    close(err[1]);
+    return {pid, out[0], err[0]};
+}
+
+// Reads both pipes to their ends, whichever has something, so that neither fills; false
+// when the deadline came first.
+inline bool read_outputs(int out, int err, std::string& out_text, std::string& err_text,
+                         std::chrono::steady_clock::time_point deadline)
+{
+    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    std::string* texts[2] = {&out_text, &err_text};
+    int open_count = 2;
+    while (open_count > 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        const int ready = poll(fds, 2, int(left.count()));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char chunk[4096];
+            const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                texts[i]->append(chunk, size_t(n));
+            } else {
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+    return true;
 }
 
 // Starts the program; before_exec runs in the child just before the exec (to lower a
@@ -115,32 +153,22 @@ inline StartedProcess start_process(const std::string& program, const std::vecto
 
 // Reads the child's output to its end and waits for it; a child still running at the
 // deadline is killed with its group, and its status is -3.
-inline ProcessResult finish_process(StartedProcess& p, std::chrono::seconds deadline = child_deadline)
+inline ProcessResult finish_process(StartedProcess& p, std::chrono::seconds limit = child_deadline)
 {
-    if (p.pid < 0) return {-2, {}};
-    ProcessResult result{-1, {}};
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    bool late = false;
-    char chunk[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            late = true;
-            break;
-        }
-        pollfd ready{p.out, POLLIN, 0};
-        const int n = poll(&ready, 1, int(left.count()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) continue;  // the deadline is checked above
-        const ssize_t got = read(p.out, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        result.out.append(chunk, size_t(got));
+    if (p.pid < 0) return {-2, {}, {}};
+    ProcessResult result{-1, {}, {}};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool late = !read_outputs(p.out, p.err, result.out, result.err, deadline);
+    close(p.out);
+    close(p.err);
+    p.out = p.err = -1;
+    if (!result.err.empty() && write(2, result.err.data(), result.err.size()) < 0) {
+        // only a copy for the reader of the test's output
     }
     int status = 0;
-    // The output may end before the child does (it closed standard output): the deadline holds for the wait too.
+    // The outputs may end before the child does (it closed them): the deadline holds for the wait too.
     while (!late && waitpid(p.pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= end) late = true;
+        if (std::chrono::steady_clock::now() >= deadline) late = true;
         else usleep(1000);
     }
     if (late) {
@@ -150,14 +178,12 @@ inline ProcessResult finish_process(StartedProcess& p, std::chrono::seconds dead
         result.status = WEXITSTATUS(status);
     }
     p.pid = -1;
-    close(p.out);
-    p.out = -1;
     return result;
 }
 
-inline ProcessResult finish_process(StartedProcess&& p, std::chrono::seconds deadline = child_deadline)
+inline ProcessResult finish_process(StartedProcess&& p, std::chrono::seconds limit = child_deadline)
 {
-    return finish_process(p, deadline);
+    return finish_process(p, limit);
 }
 
 inline ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,

@@ -1,0 +1,20 @@
+// The program's command line: --help and --version, and the plot program's file name.
+// Any other command line is ignored, and the program runs as it does without one.
+#pragma once
+
+#include "platform/text.h"
+
+// Which program takes the command line: the screen program, or the plot program, the one
+// that asks for its plot file.
+enum class CommandLineProgram : uint8_t { screen, plot };
+
+// Takes the command line before the program starts. "--help" or "--version" as the only
+// argument writes the usage or the version to standard output and ends the program with
+// status 0, before graphics or the plot channel are opened. The plot program takes any
+// other single argument that is not an option as its plot file's name, "-" as the empty
+// name (standard output). argv[0] is not read.
+void command_line_take(CommandLineProgram program, int argc, const char* const* argv);
+
+// The plot file's name from the command line, in place of the answer at the console:
+// true when there was one, which is then in `name` (cut at 255 characters).
+bool command_line_plot_file(Text255& name);
