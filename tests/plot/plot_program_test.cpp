@@ -294,7 +294,7 @@ TEST(PlotStop, FileFaults)
 PlotRun run_plot_limited(const std::string& answer, rlim_t file_limit)
 {
     int log_pipe[2];
-    if (pipe(log_pipe) != 0) return {{-2, {}}, {}};
+    if (pipe(log_pipe) != 0) return {{-2, {}, {}}, {}};
     const ProcessResult result = run_process(plot_harness, {"--log", "/dev/fd/3", "--key", "13"}, answer + "\n", [&] {
         dup2(log_pipe[1], 3);
         ignore_file_size_signal_and_limit(file_limit);
