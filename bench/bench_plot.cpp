@@ -1,5 +1,9 @@
 #include "bench/bench_plot.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -65,4 +69,24 @@ std::string bench_scratch_path(const char* stem)
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/intersect-bench-" + stem + "." +
            std::to_string(getpid());
+}
+
+double bench_hand_over_floor(long count, const std::string& path)
+{
+    static const char chunk[plot_buffer_size] = {};
+    const auto t0 = std::chrono::steady_clock::now();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    for (long done = 0; done < count; done += plot_buffer_size) {
+        const size_t n = size_t(std::min<long>(plot_buffer_size, count - done));
+        if (::write(fd, chunk, n) != ssize_t(n)) {
+            std::perror("write");
+            std::exit(1);
+        }
+    }
+    ::close(fd);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }

@@ -29,5 +29,9 @@ WorldRect bench_world();
 // draw_world_line, without the screen line.
 void plot_segment(Segment s);
 
+// Seconds for count bytes written to a regular file at path 128 at a time: the floor that
+// the plot channel's hand-overs set.
+double bench_hand_over_floor(long count, const std::string& path);
+
 // A path for a scratch file of the benchmarks.
 std::string bench_scratch_path(const char* stem);

@@ -1,6 +1,10 @@
 // Floating-point faults of the system's own arithmetic (division by zero, overflow,
 // invalid operation) trap and stop the program with a run-time error; calls into
 // third-party libraries run with the traps masked, so that their faults are not ours.
+// Where the floating-point unit cannot trap (aarch64 cores and qemu-user as a rule) the
+// unmasking has no effect: the system's reals are the software real there, which raises
+// the same stops itself. No integer division of ours can meet a zero divisor, so the
+// integer trap, which aarch64 does not have, decides nothing either.
 #pragma once
 
 #include <fenv.h>

@@ -13,9 +13,9 @@
 // Inline, with the truncating store (FISTTP, SSE3): the plain conversion switches the x87
 // rounding mode there and back for every value, which stalls the pipeline, and every
 // mapped point needs two to four conversions.
+#ifdef INTERSECT_HARDWARE_EXTENDED
 inline int32_t trunc_to_int32(Extended v)
 {
-#ifdef INTERSECT_HARDWARE_EXTENDED
     // The comparisons are false for NaN, which therefore fails as well.
     if (!(v > -2147483649.0_ext && v < 2147483648.0_ext)) {
         trunc_out_of_range();
@@ -23,10 +23,12 @@ inline int32_t trunc_to_int32(Extended v)
     int32_t result;
     asm("fisttpl %0" : "=m"(result) : "t"(v) : "st");
     return result;
-#else
-    return soft_trunc_to_int32(v);
-#endif
 }
+#else
+// The software real truncates and stops by itself; always expanded in the caller, so that
+// the stop's code location is the caller's.
+[[gnu::always_inline]] inline int32_t trunc_to_int32(Extended v) { return soft_trunc_to_int32(v); }
+#endif
 
 // The low 16 bits of a 32-bit value, as a device coordinate stores them.
 inline int16_t low16(int32_t v)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release build and runs every benchmark: the library's operations, ours
 # beside the peer plotting library on the same segments (with the ratios), and the
-# whole-process figures. BENCH_RUNS sets the number of peer runs (default 5).
+# whole-process figures; the software 80-bit real beside the x87. BENCH_RUNS sets the
+# number of peer runs (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh bench >&2
@@ -52,3 +53,25 @@ else
     wait "$xvfb_pid" 2>/dev/null || true
     trap - EXIT
 fi
+
+# The software 80-bit real: each operation beside the x87's, then the whole program on
+# each arithmetic (the release build and the soft build) with the ratios.
+echo "=== the software 80-bit real"
+cmake --preset soft >/dev/null
+cmake --build --preset soft --target arith-bench >/dev/null
+"$bin/bench/soft-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+hard_figures="$("$bin/bench/arith-bench" --runs "$runs")"
+soft_figures="$(build/soft/bench/arith-bench --runs "$runs")"
+awk -v hard="$hard_figures" -v soft="$soft_figures" 'BEGIN {
+    n = split(hard, h, "\n"); for (i = 1; i <= n; ++i) { split(h[i], f, " "); x87[f[1]] = f[2] }
+    n = split(soft, s, "\n"); for (i = 1; i <= n; ++i) { split(s[i], f, " "); sw[f[1]] = f[2] }
+    split("picture_plotter_off_us picture_plotter_on_us", pictures, " ")
+    for (i = 1; i <= 2; ++i) {
+        k = pictures[i]; r = sw[k] / x87[k]
+        printf "%-30s x87 %8.1f  software %8.1f  ratio %.2f (target 3: %s)\n", k, x87[k], sw[k], r, r <= 3 ? "met" : "NOT met"
+    }
+    k = "plot_path_ns_per_segment"
+    printf "%-30s x87 %8.1f  software %8.1f  ratio %.2f\n", k, x87[k], sw[k], sw[k] / x87[k]
+    k = "hand_over_floor_ns_per_segment"
+    printf "%-30s x87 %8.1f  software %8.1f  (128-byte writes alone)\n", k, x87[k], sw[k]
+}'

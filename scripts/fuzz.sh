@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer), runs
 # each once over its seed corpus (which holds every finding as a regression case), then
 # fuzzes each for a bounded time. Fails on the first finding; its input is kept under
-# build/fuzz/findings/. Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 20).
+# build/fuzz/findings/. Then a longer differential run of the software 80-bit real
+# against the x87. Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-20}}"
@@ -29,4 +30,18 @@ for target in real_to_text clip_segment read_line; do
   fi
   grep -E "stat::number_of_executed_units" "$findings/$target.log" || true
 done
+
+# The software 80-bit real against the x87 on x86-64: a longer differential run than the
+# test suite's, on a fresh seed each time (DIFF_SEED to repeat one, DIFF_COUNT pairs per
+# operation, default 30 million).
+if [[ "$(uname -m)" == x86_64 ]]; then
+  diff_seed="${DIFF_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
+  diff_count="${DIFF_COUNT:-30000000}"
+  echo "=== software real against the x87: $diff_count pairs per operation, seed $diff_seed"
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target soft_extended_diff_test >/dev/null
+  INTERSECT_DIFF_SEED="$diff_seed" INTERSECT_DIFF_COUNT="$diff_count" \
+    timeout 1800 build/release/tests/platform/soft_extended_diff_test --gtest_brief=1 ||
+    { echo "software real: a difference from the x87 (seed $diff_seed)"; exit 1; }
+fi
 echo "Fuzzing found nothing."

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug and the
-# release build, the release build on the software 80-bit real, and the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer,
-# leaks); then runs each fuzz target for a bounded time (scripts/fuzz.sh).
+# release build, the release build on the software 80-bit real (soft), the sanitizer build
+# (AddressSanitizer, UndefinedBehaviorSanitizer, leaks) and the aarch64 cross-build under
+# qemu-user; then runs each fuzz target for a bounded time and a longer differential run
+# of the software real (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -10,6 +12,9 @@ for preset in debug release soft asan; do
   echo "=== $preset build and tests"
   cmake --workflow --preset "$preset"
 done
+echo "=== aarch64 cross-build, tests under qemu-user"
+scripts/setup.sh aarch64
+cmake --workflow --preset aarch64
 echo "=== fuzzing"
 scripts/fuzz.sh
 echo "All tests passed."

@@ -112,16 +112,19 @@ TEST(Program, TickStrokes)
     const std::vector<std::string> ticks = slice(r.log, "move_to 236 241", 58 * 3);
     ASSERT_EQ(ticks.size(), 58u * 3);
     const Ref width = Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0L) / Ref(10860.0L))) * Ref(2.0L);
-    const long double scale = (Ref(639.0L) / width).ld();
+    const Ref scale = Ref(639.0L) / width;
+    // In MPFR rounded like the 80-bit operations, so that no machine's long double (a wider
+    // real on aarch64) decides a pixel.
     const auto pixel = [&](long double v, bool y) {
-        return y ? int(237.0L - v * scale + 0.5L) : int(v * scale + 236.0L + 0.5L);
+        const Ref p = y ? Ref(237.0L) - Ref(v) * scale + Ref(0.5L) : Ref(v) * scale + Ref(236.0L) + Ref(0.5L);
+        return int(p.ld());
     };
     struct Loop {
         bool y_axis;
         long double step, half;
         int count;
     };
-    const long double major = 0.30000000000018189894L, minor = 0.10000000000013642420L;
+    const long double major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
     const Loop loops[] = {{false, 10, major, 4}, {false, 2, minor, 18}, {false, -10, major, 2}, {false, -2, minor, 10},
                           {true, 10, major, 2},  {true, 2, minor, 10},  {true, -10, major, 2}, {true, -2, minor, 10}};
     size_t k = 0;

@@ -144,9 +144,9 @@ TEST(RealToText, RoundingOnTheDecimalImage)
         {5e-19L, 0, 18, 40, "0.000000000000000001"},
         {-5e-19L, 0, 18, 40, "-0.000000000000000001"},
         // The smallest subnormal and the smallest normal value.
-        {LDBL_TRUE_MIN, 5, 2, 10, " 0.00"},
-        {-LDBL_TRUE_MIN, 5, 2, 10, "-0.00"},
-        {LDBL_MIN, 0, 18, 30, "0.000000000000000000"},
+        {ext_true_min(), 5, 2, 10, " 0.00"},
+        {-ext_true_min(), 5, 2, 10, "-0.00"},
+        {ext_min_normal(), 0, 18, 30, "0.000000000000000000"},
     };
     check_cases(cases, std::size(cases));
 }
@@ -165,8 +165,8 @@ TEST(RealToText, ExponentForm)
         {999999999999999999e18L, 5, 2, 60, "999999999999999999000000000000000000.00"},
         {1.5e100L, 0, 3, 30, " 1.50000000000000000E+0100"},
         {-2.5e999L, 0, 3, 30, "-2.50000000000000000E+0999"},
-        {LDBL_MAX, 0, 0, 30, " 1.18973149535723177E+4932"},
-        {-LDBL_MAX, 40, 0, 30, "    -1.18973149535723177E+4932"},
+        {ext_max(), 0, 0, 30, " 1.18973149535723177E+4932"},
+        {-ext_max(), 40, 0, 30, "    -1.18973149535723177E+4932"},
         {1e36L, 0, 0, 3, " 1."},
     };
     check_cases(cases, std::size(cases));
@@ -251,7 +251,7 @@ TEST(RealToText, RaisesNoFloatingPointFault)
 
 TEST(RealToText, UsesNoHeap)
 {
-    const Extended values[] = {-20.0L, 0.7071067812L, LDBL_MAX, LDBL_TRUE_MIN, 1e36L, 12345678.9L};
+    const Extended values[] = {-20.0L, 0.7071067812L, ext_max(), ext_true_min(), 1e36L, 12345678.9L};
     Text255 out[std::size(values)];
     const long before = allocations.load();
     for (size_t i = 0; i < std::size(values); ++i) real_to_text(values[i], 5, 18, 255, out[i]);

@@ -11,6 +11,7 @@
 
 #include "tests/platform/child_process.h"
 #include "tests/support/prompt.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ ConsoleRun run(const std::string& program, In in, const std::string& input, Out 
         close(from_child[0]);
         close(from_child[1]);
         alarm(20);  // kept across exec: a hanging program is killed
-        execl(program.c_str(), program.c_str(), "--key", "13", static_cast<char*>(nullptr));
+        exec_program(program, {"--key", "13"});
         _exit(127);
     }
     close(to_child[0]);

@@ -15,6 +15,7 @@
 #include "plot/fit.h"
 #include "plot/real6.h"
 #include "plot/ticks.h"
+#include "tests/support/ext_math.h"
 #include "tests/support/mpfr_ref.h"
 #include "tests/support/screen_fixture.h"
 
@@ -170,16 +171,16 @@ TEST(WorldFromScale, ScalesOfZeroAndBelowStop)
 {
     const struct {
         const char* what;
-        long double scale;
+        Extended scale;
         int status;  // 0: no stop
     } cases[] = {
-        {"zero", 0.0L, 200},
-        {"negative zero", -0.0L, 200},
-        {"negative", -0.5L, 207},
-        {"negative infinity", -std::numeric_limits<long double>::infinity(), 207},
-        {"NaN", std::numeric_limits<long double>::quiet_NaN(), 207},
-        {"smallest subnormal", std::numeric_limits<long double>::denorm_min(), 205},
-        {"positive", 0.5L, 0},
+        {"zero", 0.0_ext, 200},
+        {"negative zero", -0.0_ext, 200},
+        {"negative", -0.5_ext, 207},
+        {"negative infinity", -ext_infinity(), 207},
+        {"NaN", ext_quiet_nan(), 207},
+        {"smallest subnormal", ext_true_min(), 205},
+        {"positive", 0.5_ext, 0},
     };
     for (const auto& c : cases) {
         const ChildResult r = run_in_child([&] {

@@ -16,6 +16,7 @@
 #include "plot/fit.h"
 #include "plot/plot_state.h"
 #include "tests/platform/child_process.h"
+#include "tests/support/ext_math.h"
 
 extern "C" const char __executable_start;
 extern "C" const char etext;
@@ -61,11 +62,13 @@ void expect_stop_near(const ChildResult& r, int number, const void* function, ui
 }
 
 // The fit's code with its helpers, generous enough for a sanitizer build.
-constexpr uintptr_t fit_code_span = 0x4000;
-// The size of a small vector operation: the software real expands each operation inline.
+// The size of the code around a fit and of a small vector operation: the software real
+// expands each operation inline, which makes them larger.
 #ifdef INTERSECT_HARDWARE_EXTENDED
+constexpr uintptr_t fit_code_span = 0x4000;
 constexpr uintptr_t vec_code_span = 0x200;
 #else
+constexpr uintptr_t fit_code_span = 0x10000;
 constexpr uintptr_t vec_code_span = 0x1000;
 #endif
 
@@ -77,6 +80,17 @@ const void* code_of(F* f)
 
 long double signaling_nan() { return std::numeric_limits<long double>::signaling_NaN(); }
 
+// The hardware's traps, where the machine has them: on x86-64. An aarch64 core (and
+// qemu-user) ignores the unmasking; there the system's reals are the software real, which
+// raises the stops itself, as the tests of the system's own arithmetic below show.
+#ifdef __x86_64__
+constexpr bool hardware_traps = true;
+#else
+constexpr bool hardware_traps = false;
+#endif
+#define SKIP_WITHOUT_HARDWARE_TRAPS() \
+    if (!hardware_traps) GTEST_SKIP() << "this machine's floating point does not trap"
+
 // Results that the compiler may not drop.
 volatile long double sink;
 volatile double dsink;
@@ -85,6 +99,7 @@ volatile double dsink;
 // any test's call into our code, or into an unmasked library, stops it.
 TEST(FpFault, TestsRunWithTheTrapsOn)
 {
+    SKIP_WITHOUT_HARDWARE_TRAPS();
     EXPECT_EQ(fegetexcept(), FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
 }
 
@@ -103,6 +118,7 @@ TEST(FpFault, ErrorNumberOfEachKind)
 // inexact results, and faults with the traps masked, do not stop.
 TEST(FpFault, RaisedFaultsStopOrPass)
 {
+    SKIP_WITHOUT_HARDWARE_TRAPS();
     static volatile long double zero = 0.0L, one = 1.0L, huge = LDBL_MAX, tiny = LDBL_MIN;
     static volatile double dzero = 0.0, dhuge = DBL_MAX;
     const struct {
@@ -148,6 +164,7 @@ TEST(FpFault, RaisedFaultsStopOrPass)
 // fire later.
 TEST(FpFault, MaskedScopeRestoresTheTraps)
 {
+    SKIP_WITHOUT_HARDWARE_TRAPS();
     static volatile long double zero = 0.0L, one = 1.0L;
     const ChildResult passes = run_trapped([] {
         {
@@ -203,7 +220,7 @@ TEST(FpFault, InvalidOperationInTheVectorArithmetic)
 {
     expect_stop_near(run_trapped([] {
         Vec2 r;
-        vec_sub({signaling_nan(), 0}, {1, 1}, r);
+        vec_sub({ext_signaling_nan(), 0}, {1, 1}, r);
     }), 207, code_of(&vec_sub), vec_code_span);
 }
 

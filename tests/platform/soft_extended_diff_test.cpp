@@ -183,7 +183,7 @@ struct Generator {
             const int ea = between(2, 0x7FFD);
             a = normal(ea);
             b = a;
-            b.significand ^= bits() >> between(1, 64 + 0);
+            b.significand ^= bits() >> between(1, 63);
             b.significand |= uint64_t(1) << 63;
             b.sign_exponent = uint16_t((rng() & 1 ? a.sign_exponent ^ 0x8000 : a.sign_exponent) + (rng() % 4 == 0 ? between(-1, 1) : 0));
             return;

@@ -17,7 +17,9 @@
 
 namespace {
 
-static_assert(LDBL_MANT_DIG == 64, "the reference is the x87's long double");
+// The compiler's long double literals are a second reference where long double is the
+// x87's real; where it is a wider one (aarch64), MPFR alone is.
+constexpr bool x87_long_double = LDBL_MANT_DIG == 64;
 
 struct Case {
     SoftExtended soft;
@@ -25,7 +27,7 @@ struct Case {
     const char* text;
 };
 
-#define LITERAL(x) {x##_ext, x##L, #x}
+#define LITERAL(x) {x##_ext, x87_long_double ? x##L : 0, #x}
 
 const Case cases[] = {
     // The constants of the program and the library.
@@ -56,13 +58,11 @@ const Case cases[] = {
 
 #undef LITERAL
 
+// The bits of h, an x87 long double or a wider one that holds an 80-bit value exactly.
 bool same(SoftExtended s, long double h)
 {
-    uint64_t significand;
-    uint16_t sign_exponent;
-    std::memcpy(&significand, &h, 8);
-    std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&h) + 8, 2);
-    return s.significand == significand && s.sign_exponent == sign_exponent;
+    const SoftExtended image(h);
+    return s.significand == image.significand && s.sign_exponent == image.sign_exponent;
 }
 
 TEST(SoftExtendedLiteral, EqualsTheCompilersLiteralAndMpfr)
@@ -70,7 +70,9 @@ TEST(SoftExtendedLiteral, EqualsTheCompilersLiteralAndMpfr)
     mpfr_t r;
     mpfr_init2(r, 64);
     for (const Case& c : cases) {
-        EXPECT_TRUE(same(c.soft, c.hardware)) << c.text;
+        if (x87_long_double) {
+            EXPECT_TRUE(same(c.soft, c.hardware)) << c.text;
+        }
         mpfr_set_str(r, c.text, 10, MPFR_RNDN);
         EXPECT_TRUE(same(c.soft, mpfr_get_ld(r, MPFR_RNDN))) << c.text << " (MPFR)";
     }

@@ -34,6 +34,7 @@ namespace {
 const std::string source_dir = INTERSECT_SOURCE_DIR_PATH;
 const std::string plot_harness = INTERSECT_PLOT_MEMORY_PATH;
 const std::string screen_harness = INTERSECT_MEMORY_PATH;
+const std::string addr2line = INTERSECT_ADDR2LINE_PATH;  // the one of the target's binutils
 const std::string esc = "\x1b";
 
 std::string golden(int orientation)
@@ -155,7 +156,7 @@ TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
         int off_x, off_y;
     };
     const Case cases[] = {{0, Ref(7910.0L) / height, 4015, 4015}, {1, Ref(7910.0L) / width, 2924, 5473}};
-    const long double major = 0.30000000000018189894L, minor = 0.10000000000013642420L;
+    const long double major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
     struct Loop {
         bool y_axis;
         long double step, half;
@@ -397,21 +398,35 @@ TEST(PlotStop, PortFaults)
     close(master);
 }
 
-// Waits until the child holds `node` open, for at most ten seconds.
-bool wait_until_open(pid_t pid, const std::string& node)
+// The descriptor by which the process holds `node` open, or -1.
+int open_descriptor(pid_t pid, const std::string& node)
 {
     const std::string fds = std::string("/proc/") + std::to_string(pid) + "/fd";
-    for (int i = 0; i < 1000; ++i) {
-        if (DIR* d = opendir(fds.c_str())) {
-            bool found = false;
-            while (dirent* e = readdir(d)) {
-                char target[512];
-                const ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target);
-                found = found || (n > 0 && std::string(target, size_t(n)) == node);
-            }
-            closedir(d);
-            if (found) return true;
+    int found = -1;
+    if (DIR* d = opendir(fds.c_str())) {
+        while (dirent* e = readdir(d)) {
+            char target[512];
+            const ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target);
+            if (n > 0 && std::string(target, size_t(n)) == node) found = std::atoi(e->d_name);
         }
+        closedir(d);
+    }
+    return found;
+}
+
+// Waits, for at most ten seconds, until the child sleeps in a system call on the descriptor
+// of `node`: its write, held by the full pipe or the stopped pty. Seeing the node open is
+// not enough: a slow child (under an emulator) may still be between its open and its write.
+bool wait_until_blocked_on(pid_t pid, const std::string& node)
+{
+    const std::string syscall_file = std::string("/proc/") + std::to_string(pid) + "/syscall";
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = open_descriptor(pid, node);
+        // "number first-argument ..." while in a system call, "running" outside one.
+        std::istringstream call(read_file(syscall_file));
+        std::string number, first;
+        call >> number >> first;
+        if (fd >= 0 && number != "running" && !first.empty() && std::stol(first, nullptr, 16) == fd) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -456,8 +471,7 @@ TEST(PlotStop, PortGoesAway)
         const std::string log = temp_path("gone.log");
         StartedProcess p =
             start_process(plot_harness, {"--log", log, "--port", "LPT1=" + c.node, "--key", "13"}, "LPT1\n");
-        ASSERT_TRUE(wait_until_open(p.pid, c.node)) << c.what;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(wait_until_blocked_on(p.pid, c.node)) << c.what;
         for (const int fd : c.ends) close(fd);
         PlotRun r{finish_process(p), lines_of(read_file(log))};
         expect_stop(r, c.number, c.what, "cannot write to LPT1 (" + c.node + "): " + c.reason);
@@ -470,7 +484,7 @@ TEST(PlotStop, PortGoesAway)
 // The code location names the failing call, found back with addr2line from the program.
 TEST(PlotStop, CodeLocationNamesTheFailingCall)
 {
-    if (std::system("command -v addr2line >/dev/null") != 0) GTEST_SKIP() << "addr2line (binutils) is missing";
+    if (access(addr2line.c_str(), X_OK) != 0) GTEST_SKIP() << "addr2line (binutils) is missing";
     const std::string plot_file = temp_path("location.plt");
     const struct {
         std::string answer;
@@ -494,8 +508,8 @@ TEST(PlotStop, CodeLocationNamesTheFailingCall)
         const unsigned long address = std::stoul(location, nullptr, 16) - 1;  // inside the call
         const std::string out = temp_path("addr2line.txt");
         char cmd[1024];
-        std::snprintf(cmd, sizeof cmd, "addr2line -f -C -e '%s' 0x%lx > '%s'", plot_harness.c_str(), address,
-                      out.c_str());
+        std::snprintf(cmd, sizeof cmd, "'%s' -f -C -e '%s' 0x%lx > '%s'", addr2line.c_str(), plot_harness.c_str(),
+                      address, out.c_str());
         ASSERT_EQ(std::system(cmd), 0);
         const std::string function = lines_of(read_file(out)).at(0);
         EXPECT_NE(std::find(c.functions.begin(), c.functions.end(), function), c.functions.end())

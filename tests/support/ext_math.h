@@ -19,6 +19,16 @@ inline bool ext_isnan(Extended v)
     return b.exponent == 0x7FFF && (b.significand << 1) != 0;
 }
 
+// The special values of the 80-bit format from their bit images: the limits of long double
+// are those of a wider format on some machines (a 128-bit quad real on aarch64).
+inline Extended ext_max() { return extended_from_bits({false, 0x7FFE, ~uint64_t(0)}); }
+inline Extended ext_min_normal() { return extended_from_bits({false, 1, uint64_t(1) << 63}); }
+inline Extended ext_true_min() { return extended_from_bits({false, 0, 1}); }
+inline Extended ext_infinity() { return extended_from_bits({false, 0x7FFF, uint64_t(1) << 63}); }
+inline Extended ext_quiet_nan() { return extended_from_bits({false, 0x7FFF, uint64_t(3) << 62}); }
+// The x87's own signalling NaN: quiet bit clear, the next payload bit set.
+inline Extended ext_signaling_nan() { return extended_from_bits({false, 0x7FFF, uint64_t(5) << 61}); }
+
 #ifdef INTERSECT_HARDWARE_EXTENDED
 inline Extended ext_ldexp(Extended v, int e) { return std::ldexp(v, e); }
 inline Extended ext_trunc(Extended v) { return std::trunc(v); }

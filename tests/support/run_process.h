@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/emulator.h"
+
 struct ProcessResult {
     int status;       // exit status; -1 when it ended by a signal, -3 when killed at the deadline
     std::string out;  // standard output
@@ -132,6 +134,18 @@ inline bool read_outputs(int out, int err, std::string& out_text, std::string& e
     return true;
 }
 
+// Replaces the calling process by the program of the build with its arguments, through
+// the emulator on a cross-build; returns only when the exec fails.
+inline void exec_program(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& word : emulator_command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+}
+
 // Starts the program; before_exec runs in the child just before the exec (to lower a
 // limit, or to ignore a signal).
 inline StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
@@ -140,12 +154,8 @@ inline StartedProcess start_process(const std::string& program, const std::vecto
 {
     return start_child(
         [&] {
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(program.c_str()));
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
             if (before_exec) before_exec();
-            execv(program.c_str(), argv.data());
+            exec_program(program, args);
             _exit(127);
         },
         input);
