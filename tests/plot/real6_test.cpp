@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <limits>
 #include <random>
 
@@ -160,7 +159,7 @@ TEST(Real6, OverflowAndNonNumbersStop)
         {"rounds up beyond the largest", 0x1.ffffffffff8p126L, 205},
         {"2^127", 0x1p127L, 205},
         {"below -2^127", -0x1.8p127L, 205},
-        {"the largest 80-bit value", LDBL_MAX, 205},
+        {"the largest 80-bit value", 0x1.fffffffffffffffep16383L, 205},
         {"infinity", inf, 207},
         {"minus infinity", -inf, 207},
         {"NaN", std::numeric_limits<long double>::quiet_NaN(), 207},
