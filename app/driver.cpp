@@ -22,9 +22,15 @@ Extended param2;
 Vec2 crossing;
 bool crossing_found;
 
+void program_start()
+{
+    runtime_start();    // before anything is opened
+    fp_traps_enable();  // the floating-point stops are armed before anything computes
+}
+
 void program_main()
 {
-    fp_traps_enable();  // the floating-point stops are armed before anything computes
+    program_start();
     init_plot_state();
     run_program();
 }

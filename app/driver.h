@@ -18,8 +18,12 @@ extern bool crossing_found;
 extern const int16_t builtin_channel_kind;
 extern const bool builtin_plotter_on;
 
-// The program start: the library's initialisation, then the whole job. Does not return.
+// The program start: program_start, the library's initialisation, then the whole job.
+// Does not return.
 [[noreturn]] void program_main();
+// The run-time support's part of the start: the standard descriptors and signals
+// (runtime_start), then the floating-point traps.
+void program_start();
 [[noreturn]] void run_program();
 // The driver's settings, written straight into the plot state: the plotter switch, the
 // scale of 0.5 cm of paper a world unit and the window's lower-left corner (-20, -20).

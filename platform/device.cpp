@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,20 +63,6 @@ int8_t port_of(std::string_view name)
     return -1;
 }
 
-// The end of a device call's log line: empty, or " error N" for a failure.
-struct ErrorTail {
-    char text[16];
-};
-
-ErrorTail error_tail(int number)
-{
-    ErrorTail tail{};
-    if (number != 0) {
-        std::snprintf(tail.text, sizeof tail.text, " error %d", number);
-    }
-    return tail;
-}
-
 // What failed on the device, for the stop `number`: "cannot ACTION NAME: reason", a port
 // with the node behind it ("cannot write to COM1 (/dev/ttyS0): Input/output error").
 // err is an errno value, or 0 for a write that took no byte.
@@ -125,53 +111,53 @@ int reach_port(Device& dev)
             dev.fd = fd;
         }
     }
-    record_quoted_line("device_reach", path, error_tail(result).text);
+    record_quoted_line("device_reach", path, record_error_tail(result).text);
     return result;
 }
 
-constexpr int took_nothing = -1;
+// SIGPIPE is held off from the first hand-over to a character device until that device
+// is closed: a reader that went away is an error number (EPIPE), not the end of the
+// program. Two system calls for the channel's life, not two per hand-over; a regular file
+// raises no SIGPIPE and leaves the disposition alone.
+struct DeviceSignals {
+    bool pipe_held;
+    struct sigaction pipe_found;  // the disposition the program had, given back at the close
+};
 
-// All count bytes, retrying interrupted and short writes; 0, the errno, or took_nothing
-// for a write that accepted no byte. On a character device (a pipe, a socket, a tty) a
-// reader that went away is an error, not a signal; a regular file raises no SIGPIPE and
-// is spared the two extra system calls per hand-over.
-int write_all(int fd, const uint8_t* bytes, size_t count, bool character)
+DeviceSignals device_signals;
+
+void hold_pipe_signal()
 {
-    struct sigaction ignore {}, saved {};
+    if (device_signals.pipe_held) return;
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    if (character) sigaction(SIGPIPE, &ignore, &saved);
-    int err = 0;
-    while (count > 0) {
-        const ssize_t w = ::write(fd, bytes, count);
-        if (w < 0 && errno == EINTR) {
-            continue;
-        }
-        if (w < 0) {
-            err = errno;
-            break;
-        }
-        if (w == 0) {
-            err = took_nothing;
-            break;
-        }
-        bytes += w;
-        count -= size_t(w);
-    }
-    if (character) sigaction(SIGPIPE, &saved, nullptr);
-    return err;
+    device_signals.pipe_held = sigaction(SIGPIPE, &ignore, &device_signals.pipe_found) == 0;
 }
 
-}  // namespace
-
-int device_open(std::string_view name, Device& dev)
+void release_pipe_signal()
 {
-    record_quoted_line("device_open", name);
+    if (!device_signals.pipe_held) return;
+    sigaction(SIGPIPE, &device_signals.pipe_found, nullptr);
+    device_signals.pipe_held = false;
+}
+
+// All count bytes, as runtime_write_all writes them; a character device with SIGPIPE
+// held off, so that a reader that went away is an error number.
+int write_all(int fd, const uint8_t* bytes, size_t count, bool character)
+{
+    if (character) hold_pipe_signal();
+    return runtime_write_all(fd, bytes, count);
+}
+
+// The device behind the name, without the log line: 0 or the error number.
+int open_device(std::string_view name, Device& dev)
+{
     dev = {-1, DeviceKind::character, -1, {}};
     const bool console = name.empty() || same_name(name, "CON");
     const std::string_view label = !console ? name : name.empty() ? "standard output" : "CON (standard output)";
     label.copy(dev.name, sizeof dev.name - 1);
     if (console) {
-        dev.fd = STDOUT_FILENO;
+        dev.fd = runtime_standard_fd(STDOUT_FILENO);
         return 0;
     }
     if (same_name(name, "NUL")) {
@@ -190,7 +176,22 @@ int device_open(std::string_view name, Device& dev)
         if (dev.name[n - 1] == ':') dev.name[n - 1] = '\0';
         return 0;
     }
+    // The system's names end at a NUL byte: a name holding one names no path that could
+    // be opened as typed.
+    if (name.find('\0') != name.npos) {
+        runtime_note_failure(3, {"cannot create ", dev.name, "...: the name holds a NUL byte"});
+        return 3;  // path not found
+    }
     return open_file(dev);
+}
+
+}  // namespace
+
+int device_open(std::string_view name, Device& dev)
+{
+    const int result = open_device(name, dev);
+    record_quoted_line("device_open", name, record_error_tail(result).text);
+    return result;
 }
 
 int device_write(Device& dev, const uint8_t* bytes, size_t count)
@@ -203,14 +204,14 @@ int device_write(Device& dev, const uint8_t* bytes, size_t count)
     }
     if (result == 0) {
         const int err = write_all(dev.fd, bytes, count, dev.kind == DeviceKind::character);
-        if (err == took_nothing) {
+        if (err == runtime_took_nothing) {
             result = note_failure(dev.port >= 0 ? 162 : 101, "cannot write to", dev, 0);  // a file: the disk is full
         } else if (err != 0) {
             result = note_failure(dev.port >= 0 ? runtime_device_error_number(err) : runtime_io_error_number(err, true),
                                   "cannot write to", dev, err);
         }
     }
-    record_format("device_write %zu%s", count, error_tail(result).text);
+    record_format("device_write %zu%s", count, record_error_tail(result).text);
     return result;
 }
 
@@ -223,7 +224,16 @@ int device_close(Device& dev)
                               "cannot close", dev, err);
     }
     dev = {-1, DeviceKind::closed, -1, {}};
+    release_pipe_signal();
     return result;
+}
+
+void device_hand_over_at_signal(const Device& dev, const uint8_t* bytes, size_t count)
+{
+    if (dev.fd < 0 || dev.kind == DeviceKind::closed) return;
+    signal(SIGPIPE, SIG_IGN);  // the program ends by its own signal, not by this one
+    write_all(dev.fd, bytes, count, false);
+    if (dev.fd > STDERR_FILENO) ::close(dev.fd);
 }
 
 bool device_set_port_path(std::string_view port, std::string_view path)

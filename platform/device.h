@@ -29,6 +29,9 @@ int device_open(std::string_view name, Device& dev);
 int device_write(Device& dev, const uint8_t* bytes, size_t count);
 // Closes what the device holds; the console stays open.
 int device_close(Device& dev);
+// From a signal handler, as the program ends by that signal: hands the bytes over and
+// closes the device, with write(2) and close(2) alone; no log line, no error number.
+void device_hand_over_at_signal(const Device& dev, const uint8_t* bytes, size_t count);
 
 // For tests only: points the port of that name ("COM1", "LPT2", ...) at another path, so
 // that a test can put a FIFO, a pty or a missing node behind it. False for an unknown name.

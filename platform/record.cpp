@@ -111,3 +111,22 @@ void record_flush()
     if (record.fd > 0 && record.used > 0) runtime_write_all(record.fd, record.buffer, record.used);
     record.used = 0;
 }
+
+RecordErrorTail record_error_tail(int number)
+{
+    RecordErrorTail tail{};
+    if (number == 0) return tail;
+    // By hand, not by the C library: this runs on the stop's path, with the traps armed.
+    char digits[12];
+    int n = 0;
+    unsigned v = number < 0 ? 0u - unsigned(number) : unsigned(number);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    int pos = 0;
+    for (const char c : std::string_view(" error ")) tail.text[pos++] = c;
+    if (number < 0) tail.text[pos++] = '-';
+    while (n > 0) tail.text[pos++] = digits[--n];
+    return tail;
+}

@@ -15,3 +15,9 @@ void record_format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // outside printable ASCII), then tail as it stands. Text of any length.
 void record_quoted_line(std::string_view head, std::string_view text, std::string_view tail = {});
 void record_flush();
+
+// The end of a failed call's log line, " error N", or empty for 0.
+struct RecordErrorTail {
+    char text[24];  // " error -2147483648" and its end
+};
+RecordErrorTail record_error_tail(int number);

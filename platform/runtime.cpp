@@ -2,10 +2,13 @@
 #include "platform/runtime.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/fp_traps.h"
@@ -14,6 +17,97 @@
 // Start of the program image, provided by the linker.
 extern "C" const char __executable_start;
 
+namespace {
+
+struct RuntimeState {
+    bool started;
+    bool closed_at_start[3];  // standard descriptors that stand on /dev/null
+    sigset_t caught;          // the signals runtime_catch_termination took over
+};
+
+RuntimeState runtime;
+
+constexpr int fixed_terminating_signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+// Calls f for each signal of runtime_catch_termination, the real-time ones included.
+template <typename F>
+void for_each_terminating_signal(F f)
+{
+    for (const int sig : fixed_terminating_signals) f(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
+
+sigset_t terminating_signal_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for_each_terminating_signal([&](int sig) { sigaddset(&set, sig); });
+    return set;
+}
+
+}  // namespace
+
+void runtime_start()
+{
+    if (runtime.started) return;
+    runtime.started = true;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lower ones are open by now, so the open takes fd's own number.
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null < 0) continue;
+        if (null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+        runtime.closed_at_start[fd] = true;
+    }
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+int runtime_standard_fd(int fd) { return fd >= 0 && fd <= 2 && runtime.closed_at_start[fd] ? -1 : fd; }
+
+void runtime_wait_ready(int fd, short events)
+{
+    pollfd p{fd, events, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+void runtime_catch_termination(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = terminating_signal_set();
+    for_each_terminating_signal([&](int sig) {
+        struct sigaction found {};
+        if (sigaction(sig, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL &&
+            sigaction(sig, &action, nullptr) == 0) {
+            sigaddset(&runtime.caught, sig);
+        }
+    });
+}
+
+void runtime_release_termination()
+{
+    for_each_terminating_signal([](int sig) {
+        if (sigismember(&runtime.caught, sig) == 1) signal(sig, SIG_DFL);
+    });
+    sigprocmask(SIG_UNBLOCK, &runtime.caught, nullptr);
+}
+
+void runtime_end_by_signal(int sig)
+{
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // a signal whose default is not to end the program: as the shell shows it
+}
+
 int runtime_write_all(int fd, const void* data, size_t count)
 {
     const char* p = static_cast<const char*>(data);
@@ -21,8 +115,13 @@ int runtime_write_all(int fd, const void* data, size_t count)
         const ssize_t n = write(fd, p, count);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                runtime_wait_ready(fd, POLLOUT);
+                continue;
+            }
             return errno;
         }
+        if (n == 0) return runtime_took_nothing;
         p += n;
         count -= size_t(n);
     }
@@ -53,6 +152,7 @@ int runtime_io_error_number(int err, bool writing)
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
+    case runtime_took_nothing:
         return 101; // disk write error
     case EBADF:
         return 103; // file not open

@@ -35,8 +35,42 @@ void runtime_say_failure(int stop);
 
 #include <cstddef>
 
-// Writes all count bytes to fd, retrying short and interrupted writes; 0 or the errno.
+// The start of the run-time support, before anything is opened; once per run. A standard
+// descriptor (0 to 2) found closed gets /dev/null, so that nothing opened later (the plot
+// file, the X connection) takes its number, while the console still treats it as closed
+// (runtime_standard_fd). SIGXFSZ is held off for the run: a write beyond the file-size
+// limit fails with EFBIG (error 101) and does not end the program.
+void runtime_start();
+// fd itself for a standard descriptor that was open at the start, -1 (which fails every
+// call with EBADF, as the closed descriptor did) for one found closed.
+int runtime_standard_fd(int fd);
+
+// A write that accepted no byte (a file that takes no more: the disk is full).
+constexpr int runtime_took_nothing = -1;
+// Writes all count bytes to fd, retrying short and interrupted writes and waiting on a
+// non-blocking descriptor that takes no more for the moment; 0, the errno, or
+// runtime_took_nothing.
 int runtime_write_all(int fd, const void* data, size_t count);
+// After EAGAIN on a non-blocking descriptor: waits until fd can take more (POLLOUT) or
+// has more to read (POLLIN), or has failed (the next call gives the error).
+void runtime_wait_ready(int fd, short events);
+
+// The signals that end a program by default and that it may catch: SIGHUP, SIGINT (until
+// the window makes it the Ctrl-Break), SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals. Left
+// out: SIGPIPE and SIGXFSZ, which the write path turns into error numbers, and the
+// faults of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS,
+// SIGABRT), whose state cannot be trusted. Each signal found at its default disposition
+// gets the handler (a signal the parent ignores stays ignored); while it runs, all of
+// them are blocked.
+void runtime_catch_termination(void (*handler)(int));
+// In the handler: every caught signal goes back to its default disposition and is
+// unblocked, so that a second signal ends the program at once (a hand-over that hangs on
+// a stalled device cannot keep it alive).
+void runtime_release_termination();
+// Ends the program by sig with its default disposition, so that the parent sees the same
+// status as without the handler. Async-signal-safe.
+[[noreturn]] void runtime_end_by_signal(int sig);
 
 // The run-time error number of a failed system call on a file or the console: with the
 // next function, the one table that maps the operating system's errno values to this

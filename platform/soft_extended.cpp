@@ -224,23 +224,30 @@ void normalise(Unpacked& u)
     if (u.negative) fault(207, where);
     if (u.kind == Kind::infinity) return a;
     normalise(u);
-    // a = (m / 2^63) * 2^e; with e made even, the root of m * 2^63 (or m * 2^64 for odd e)
-    // lies in [2^63, 2^64).
+    // a = (m / 2^63) * 2^e; with e made even, the root of R = m * 2^63 (or m * 2^64 for odd
+    // e) lies in [2^63, 2^64).
     const int e = u.exponent - bias;
     const int odd = e & 1;
-    Wide radicand = Wide(u.significand) << (63 + odd);
-    Wide remainder = 0;
-    uint64_t root = 0;
-    for (int i = 0; i < 64; ++i) {
-        remainder = (remainder << 2) | (radicand >> 126);
-        radicand <<= 2;
-        const Wide trial = (Wide(root) << 2) | 1;
-        root <<= 1;
-        if (remainder >= trial) {
-            remainder -= trial;
-            root |= 1;
-        }
+    const uint64_t m = u.significand;
+    const uint64_t r_hi = odd ? m : m >> 1;
+    const uint64_t r_lo = odd ? 0 : m << 63;
+    // Newton's integer iteration, which must start at or above the root: the tangent of the
+    // root at the bottom of the range, (1 + t) / 2 for the root of t in [1, 2), times the
+    // root of 2 for odd e; y is 2^62 (1 + t) less the half that m >> 1 drops, so the start
+    // adds 1 (even e) or 2 (odd e, with the floor of the product) to stay above.
+    const uint64_t y = (m >> 1) + (uint64_t(1) << 62);
+    constexpr uint64_t root2_up = 0xB504F333F9DE6485;  // the root of 2 times 2^63, rounded up
+    const Wide scaled = ((Wide(y) * root2_up) >> 63) + 2;
+    uint64_t root = !odd ? y + 1 : scaled >> 64 ? ~uint64_t(0) : uint64_t(scaled);
+    for (;;) {
+        uint64_t unused;
+        // A quotient of 2^64 or more only meets the final root, and ends the iteration.
+        const uint64_t q = r_hi >= root ? ~uint64_t(0) : divide_wide(r_hi, r_lo, root, unused);
+        const uint64_t next = uint64_t((Wide(root) + q) >> 1);
+        if (next >= root) break;
+        root = next;
     }
+    const Wide remainder = ((Wide(r_hi) << 64) | r_lo) - Wide(root) * root;
     // The root is never a tie: it is above root + 1/2 exactly when the remainder exceeds root.
     int exponent = (e - odd) / 2 + bias;
     if (remainder > root) {

@@ -15,7 +15,9 @@ struct SoftExtended {
     uint16_t sign_exponent;  // sign in bit 15, biased exponent below
 
     SoftExtended() = default;
+    // The bit image itself; the third argument tells it from the integer conversions.
     constexpr SoftExtended(uint64_t sig, uint16_t se, int) : significand(sig), sign_exponent(se) {}
+    // Integers of up to 64 bits, exactly.
     constexpr SoftExtended(int v) : SoftExtended(from_int64(v)) {}
     constexpr SoftExtended(long v) : SoftExtended(from_int64(v)) {}
     constexpr SoftExtended(long long v) : SoftExtended(from_int64(v)) {}
@@ -109,27 +111,27 @@ SOFT_EXTENDED_INLINE SoftExtended round_pack(bool negative, int exponent, Wide s
 SOFT_EXTENDED_INLINE SoftExtended add_finite(bool negative_a, int ea, uint64_t ma, bool negative_b, int eb, uint64_t mb,
                                              const void* where)
 {
-    if (ea < eb || (ea == eb && ma < mb)) {
-        const int te = ea; ea = eb; eb = te;
-        const uint64_t tm = ma; ma = mb; mb = tm;
-        const bool ts = negative_a; negative_a = negative_b; negative_b = ts;
-    }
-    const int d = ea - eb;
-    const Wide big = Wide(ma) << 63;
+    // The larger magnitude first; selects rather than branches, as the order is random.
+    const bool swap = ((Wide(unsigned(ea)) << 64) | ma) < ((Wide(unsigned(eb)) << 64) | mb);
+    const int e_big = swap ? eb : ea;
+    const int d = swap ? eb - ea : ea - eb;
+    const uint64_t m_big = swap ? mb : ma;
+    const uint64_t m_small = swap ? ma : mb;
+    const bool negative = swap ? negative_b : negative_a;
+    const Wide big = Wide(m_big) << 63;
     Wide small = 0;
     bool sticky = false;
-    if (d < 127) {
-        small = (Wide(mb) << 63) >> d;
-        sticky = d > 63 && (mb << (127 - d)) != 0;
+    if (d < 127) [[likely]] {
+        small = (Wide(m_small) << 63) >> d;
+        sticky = d > 63 && (m_small << (127 - d)) != 0;
     } else {
-        sticky = mb != 0;
+        sticky = m_small != 0;
     }
-    if (negative_a == negative_b) {
-        return round_pack(negative_a, ea + 1, big + small, sticky, where);
-    }
-    const Wide diff = big - small - (sticky ? 1 : 0);
-    if (diff == 0) return SoftExtended(0, 0, 0);  // x + (-x) is +0 when rounding to nearest
-    return round_pack(negative_a, ea + 1, diff, sticky, where);
+    // A difference takes the sticky bits below it as one unit off (see round_pack).
+    const bool subtract = negative_a != negative_b;
+    const Wide sum = subtract ? big - small - Wide(sticky) : big + small;
+    if (sum == 0) return SoftExtended(0, 0, 0);  // x + (-x) is +0 when rounding to nearest
+    return round_pack(negative, e_big + 1, sum, sticky, where);
 }
 
 SOFT_EXTENDED_INLINE SoftExtended add_normal(SoftExtended a, SoftExtended b, bool negative_b)
@@ -145,17 +147,17 @@ SOFT_EXTENDED_INLINE SoftExtended mul_normal(SoftExtended a, SoftExtended b)
     return round_pack(negative, exponent, Wide(a.significand) * b.significand, false, nullptr);
 }
 
-// floor((hi * 2^64) / d) for hi < d, and its remainder.
-SOFT_EXTENDED_INLINE uint64_t divide_wide(uint64_t hi, uint64_t d, uint64_t& remainder)
+// floor((hi * 2^64 + lo) / d) for hi < d, and its remainder.
+SOFT_EXTENDED_INLINE uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& remainder)
 {
 #if defined(__x86_64__)
     uint64_t q;
     uint64_t r;
-    asm("divq %4" : "=a"(q), "=d"(r) : "a"(uint64_t(0)), "d"(hi), "rm"(d) : "cc");
+    asm("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
     remainder = r;
     return q;
 #else
-    const Wide n = Wide(hi) << 64;
+    const Wide n = (Wide(hi) << 64) | lo;
     remainder = uint64_t(n % d);
     return uint64_t(n / d);
 #endif
@@ -167,10 +169,10 @@ SOFT_EXTENDED_INLINE SoftExtended div_normalised(bool negative, int exponent, ui
 {
     uint64_t remainder;
     if (ma >= mb) {
-        const uint64_t q = divide_wide(ma - mb, mb, remainder);
+        const uint64_t q = divide_wide(ma - mb, 0, mb, remainder);
         return round_pack(negative, exponent, (Wide(1) << 127) | (Wide(q) << 63), remainder != 0, where);
     }
-    const uint64_t q = divide_wide(ma, mb, remainder);
+    const uint64_t q = divide_wide(ma, 0, mb, remainder);
     // The next bit from the remainder: 2r >= mb, and whether anything is left below it.
     const bool half = remainder >= mb - remainder;
     const bool below = half ? remainder != mb - remainder : remainder != 0;

@@ -89,8 +89,8 @@ consteval void subtract(Big& a, const Big& b)
     while (a.len > 0 && a.limb[a.len - 1] == 0) --a.len;
 }
 
-// The top bits of n (at least 65 of them, given as its bit length) rounded to 64, with the
-// bits below `lowest` of n plus `sticky` deciding ties; value n * 2^scale.
+// n * 2^scale (n of at least 65 bits, plus a nonzero remainder below it when sticky) rounded
+// to 64 significant bits, to nearest, ties to even.
 consteval SoftExtended round_big(const Big& n, int scale, bool sticky)
 {
     const int length = bit_length(n);

@@ -1,5 +1,8 @@
 #include "plot/channel.h"
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/command_line.h"
@@ -9,29 +12,73 @@
 
 namespace {
 
-// The code location of the function that calls it: a call of its own, so that no tail
-// call can move the location out into the caller's caller.
-[[gnu::noinline]] const void* code_location()
-{
-    return RUNTIME_CALLER_ADDRESS;
-}
-
-// The I/O test: a failed operation stops the program, located at the test after it.
-[[gnu::always_inline]] inline void io_test(int result)
+// The I/O test after a call: a failed operation stops the program, located at the
+// return address of this test's own call. Each test is a call instruction of its own, so
+// every open, prompt step and close has a location of its own.
+[[gnu::noinline]] void io_test_call(int result)
 {
     if (result != 0) {
-        runtime_error(result, code_location());
+        runtime_error(result, RUNTIME_CALLER_ADDRESS);
     }
 }
 
-// Hands the buffered bytes to the device; returns 0 or the error number.
+// The empty asm after the call keeps it from becoming a tail call, which would move the
+// location out into the caller's caller.
+[[gnu::always_inline]] inline void io_test(int result)
+{
+    io_test_call(result);
+    asm volatile("");
+}
+
+// What the handler of a terminating signal must know of the main path: a hand-over under
+// way (whose bytes the handler cannot tell from the ones still to go), and the signal
+// that came during one.
+struct ChannelSignalState {
+    volatile sig_atomic_t handing_over;
+    volatile sig_atomic_t pending_signal;
+};
+
+ChannelSignalState channel_signal;
+
+// The buffer's bytes are stored before the count that makes the handler see them.
+inline void publish() { std::atomic_signal_fence(std::memory_order_seq_cst); }
+
+// A terminating signal: what the buffer holds is handed over, the channel closed, and the
+// program ends by the signal. During a hand-over the main path finishes it first.
+void on_terminating_signal(int sig)
+{
+    const int saved_errno = errno;
+    runtime_release_termination();
+    if (channel_signal.handing_over) {
+        channel_signal.pending_signal = sig;
+        errno = saved_errno;
+        return;
+    }
+    const PlotChannel& ch = plot_state.plot_channel;
+    if (ch.open) {
+        device_hand_over_at_signal(ch.device, ch.buffer, ch.buffered);
+    }
+    runtime_end_by_signal(sig);
+}
+
+// Hands the buffered bytes to the device; returns 0 or the error number. A terminating
+// signal that came meanwhile ends the program here, once the bytes are out.
 int hand_over(PlotChannel& ch)
 {
     if (ch.buffered == 0) {
         return 0;
     }
+    channel_signal.handing_over = 1;
+    publish();
     const int result = device_write(ch.device, ch.buffer, ch.buffered);
     ch.buffered = 0;
+    publish();
+    channel_signal.handing_over = 0;
+    if (const int sig = channel_signal.pending_signal) {
+        ch.open = false;
+        device_close(ch.device);
+        runtime_end_by_signal(sig);
+    }
     return result;
 }
 
@@ -44,6 +91,7 @@ int append(PlotChannel& ch, const uint8_t* bytes, size_t count)
         for (size_t i = 0; i < n; ++i) {
             ch.buffer[ch.buffered + i] = bytes[i];
         }
+        publish();
         ch.buffered = uint8_t(ch.buffered + n);
         bytes += n;
         count -= n;
@@ -71,31 +119,37 @@ int append_integer(PlotChannel& ch, int16_t n)
     return append(ch, reinterpret_cast<const uint8_t*>(digits + pos), sizeof digits - size_t(pos));
 }
 
+// Hands over before it marks the channel closed, so that a signal meanwhile finds the
+// bytes still in the buffer.
 int close_channel(PlotChannel& ch)
 {
     if (!ch.open) {
         return 0;
     }
-    ch.open = false;
     const int handed = hand_over(ch);
+    ch.open = false;
+    publish();
     const int closed = device_close(ch.device);
     return handed != 0 ? handed : closed;
 }
 
 void open_channel(PlotChannel& ch)
 {
-    static bool exit_procedure_registered = false;
+    static bool exit_procedures_set = false;
     io_test(device_open(ch.name.view(), ch.device));
-    ch.open = true;
     ch.buffered = 0;
-    if (!exit_procedure_registered) {
-        exit_procedure_registered = true;
+    publish();
+    ch.open = true;
+    if (!exit_procedures_set) {
+        exit_procedures_set = true;
         // Exit procedures run in the reverse order of their registration. This one is
         // registered at the first open, in init_plot_state, after the call log's flush and
         // the in-memory screen's PNG (both registered before the program starts): so the
         // normal end hands the channel's last bytes over first, while the log still
         // records its device calls, and only then writes the picture and flushes the log.
+        // A terminating signal hands them over too (on_terminating_signal).
         std::atexit(close_plot_channel);
+        runtime_catch_termination(on_terminating_signal);
     }
 }
 
@@ -115,6 +169,7 @@ void release_channel(PlotChannel& ch)
 {
     if (ch.open) {
         ch.open = false;
+        publish();
         ch.buffered = 0;
         device_close(ch.device);
     }

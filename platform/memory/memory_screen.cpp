@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/graph.h"
 #include "platform/png_image.h"
@@ -16,6 +17,7 @@ struct MemoryScreenState {
     bool no_graphics;
     bool empty_before; // the last poll found the keyboard buffer empty
     bool png_at_exit;
+    bool hold;         // the keyboard stays open when the script is used up
     int script_length, script_next;
     MemoryKey script[64];
     char png_path[4096];
@@ -37,6 +39,8 @@ void press(MemoryKey key)
 } // namespace
 
 void memory_screen_no_graphics() { memory.no_graphics = true; }
+
+void memory_screen_hold() { memory.hold = true; }
 
 void memory_screen_type_ahead(MemoryKey key) { press(key); }
 
@@ -94,7 +98,12 @@ void backend_poll()
         return;
     }
     if (memory.script_next == memory.script_length) {
-        keyboard_close();
+        if (!memory.hold) {
+            keyboard_close();
+            return;
+        }
+        const timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
         return;
     }
     press(memory.script[memory.script_next++]);

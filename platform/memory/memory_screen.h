@@ -22,6 +22,9 @@ struct MemoryKey {
 
 // Detection finds no graphics hardware, so graphics never starts.
 void memory_screen_no_graphics();
+// Once the script is used up the keyboard stays open: the program's wait goes on, polling
+// every 10 ms, until a signal ends it.
+void memory_screen_hold();
 // Puts the key into the keyboard buffer now.
 void memory_screen_type_ahead(MemoryKey key);
 // Appends the key to the script; false when the script (64 keys) is full.

@@ -1,6 +1,7 @@
 // The plot-file prompt's line reading: console_read_line on standard input from a pipe
 // holding the input, read until the end of input. Each line is the characters up to its
-// line end, at most 255 of them; the last one ends at the end of input; no read fails.
+// line end (LF, or CR LF), at most 255 of them; the last one ends at the end of input; no
+// read fails.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (;;) {
         ++line;
         const size_t end = input.find('\n', start);
-        const std::string_view want =
-            input.substr(start, (end == input.npos ? size : end) - start).substr(0, 255);
+        std::string_view want = input.substr(start, (end == input.npos ? size : end) - start);
+        if (end != input.npos && !want.empty() && want.back() == '\r') want.remove_suffix(1);  // CR LF
+        want = want.substr(0, 255);
         Text255 got;
         got.len = 77;  // whatever the reader finds is replaced
         if (console_read_line(got) != 0) fail("the read failed", line);

@@ -4,10 +4,13 @@
 //
 //   intersect-memory [--png PATH] [--log PATH] [--key CODE] [--extended SCAN]
 //                    [--type-ahead CODE] [--ctrl-break] [--no-graphics]
-//                    [--port NAME=PATH] [--orientation N] [-- PROGRAM-ARGUMENTS...]
+//                    [--port NAME=PATH] [--orientation N] [--hold]
+//                    [-- PROGRAM-ARGUMENTS...]
 //
 // --key, --extended and --ctrl-break append to the key script in the order given; keys
-// are decimal codes. Without any of them the keyboard closes when the program waits.
+// are decimal codes. Without any of them the keyboard closes when the program waits;
+// with --hold it stays open once the script is used up, and the program waits until a
+// signal ends it.
 // --port puts PATH behind the port NAME (COM1 to COM4, LPT1 to LPT3), so that a test can
 // reach a FIFO, a pty or a missing node instead of the machine's port. --orientation sets
 // the plotter orientation after the library's initialisation, before the driver runs.
@@ -46,6 +49,7 @@ uint8_t code_of(const char* text)
 
 int main(int argc, char** argv)
 {
+    program_start();  // before the options open the log
     int orientation = -1;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
@@ -74,6 +78,8 @@ int main(int argc, char** argv)
             if (!eq || !device_set_port_path({port, size_t(eq - port)}, eq + 1)) {
                 usage("--port takes NAME=PATH with a port name");
             }
+        } else if (!std::strcmp(opt, "--hold")) {
+            memory_screen_hold();
         } else if (!std::strcmp(opt, "--orientation")) {
             orientation = code_of(value());
         } else if (!std::strcmp(opt, "--")) {
@@ -89,7 +95,7 @@ int main(int argc, char** argv)
     if (orientation < 0) {
         program_main();
     }
-    // program_main with the orientation changed between its two steps.
+    // program_main with the orientation changed after the library's initialisation.
     init_plot_state();
     plot_state.orientation = uint8_t(orientation);
     run_program();

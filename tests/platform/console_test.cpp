@@ -40,7 +40,10 @@ const ReadCase read_cases[] = {
     {"last_line_without_end", "abc\nxyz", 2, "[abc][xyz]"},
     {"end_of_input", "", 2, "[][]"},
     {"empty_line", "\nnext\n", 2, "[][next]"},
-    {"nothing_trimmed", " a \r\n", 1, "[ a \r]"},
+    {"nothing_trimmed_cr_lf_ends_the_line", " a \r\n", 1, "[ a ]"},
+    {"cr_without_lf_kept", "a\rb\n c\r", 2, "[a\rb][ c\r]"},
+    {"cr_lf_at_the_cut", std::string(254, 'a') + "\r\n" + std::string(255, 'b') + "\r\n", 2,
+     std::string("[").append(254, 'a').append("][").append(255, 'b').append("]")},
     {"long_line_cut_rest_dropped", std::string(255, 'a') + "bbb\nnext\n", 2, std::string("[").append(255, 'a').append("][next]")},
     {"code_page_bytes", "\x8E\xE1\n", 1, "[\x8E\xE1]"},
 };

@@ -161,7 +161,8 @@ TEST(PlotChannel, DeviceNames)
     }
 }
 
-// The name typed at the prompt: up to the line end, at most 255 characters, untrimmed.
+// The name typed at the prompt: up to the line end (LF or CR LF), at most 255 characters,
+// untrimmed.
 TEST(PlotChannel, PromptAnswers)
 {
     const std::string dir = fresh_dir("plot_file_prompt");
@@ -174,7 +175,7 @@ TEST(PlotChannel, PromptAnswers)
         {"", ""},                                      // end of input at once
         {dir + "/no line end", dir + "/no line end"},  // end of input ends the name
         {dir + "/ a plot file .plt \nrest\n", dir + "/ a plot file .plt "},
-        {dir + "/cr.plt\r\n", dir + "/cr.plt\r"},
+        {dir + "/cr.plt\r\n", dir + "/cr.plt"},  // a DOS-style line end
         {long_name + "\n", long_name.substr(0, 255)},
     };
     for (const auto& c : cases) {

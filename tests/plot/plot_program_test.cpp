@@ -224,9 +224,11 @@ void expect_stop(const PlotRun& r, int number, const std::string& what, const st
     EXPECT_EQ(r.log.back().substr(0, 18), std::string("runtime_error ") + std::to_string(1000 + number).substr(1) + " ") << what;
 }
 
-void ignore_file_size_signal_and_limit(rlim_t bytes)
+// The limit alone: SIGXFSZ stays as the parent has it, so the program itself must keep
+// the limit from ending it.
+void limit_file_size(rlim_t bytes)
 {
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{bytes, RLIM_INFINITY};  // the soft limit: what the disk takes
     setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -275,7 +277,7 @@ TEST(PlotStop, FileFaults)
     if (node_made) cases.push_back({driverless, 0, 152, -1, "cannot create " + driverless + ": No such device or address"});
     for (const auto& c : cases) {
         const PlotRun r = run_plot(
-            c.answer + "\n", {}, [&] { if (c.file_limit) ignore_file_size_signal_and_limit(c.file_limit); },
+            c.answer + "\n", {}, [&] { if (c.file_limit) limit_file_size(c.file_limit); },
             c.file_limit == 0);
         expect_stop(r, c.number, c.answer, c.words);
         if (c.kept >= 0) {
@@ -298,7 +300,7 @@ PlotRun run_plot_limited(const std::string& answer, rlim_t file_limit)
     if (pipe(log_pipe) != 0) return {{-2, {}, {}}, {}};
     const ProcessResult result = run_process(plot_harness, {"--log", "/dev/fd/3", "--key", "13"}, answer + "\n", [&] {
         dup2(log_pipe[1], 3);
-        ignore_file_size_signal_and_limit(file_limit);
+        limit_file_size(file_limit);
     });
     close(log_pipe[1]);
     std::string log;
@@ -500,7 +502,7 @@ TEST(PlotStop, CodeLocationNamesTheFailingCall)
     };
     for (const auto& c : cases) {
         const PlotRun r = run_plot(
-            c.answer + "\n", c.args, [&] { if (c.file_limit) ignore_file_size_signal_and_limit(c.file_limit); },
+            c.answer + "\n", c.args, [&] { if (c.file_limit) limit_file_size(c.file_limit); },
             false);
         ASSERT_EQ(r.result.status, c.number) << c.answer;
         const std::string message = r.result.out.substr(plot_file_prompt.size());
