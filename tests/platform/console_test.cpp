@@ -95,6 +95,33 @@ TEST(Text, LongerTextKeepsItsFirstCharacters)
     EXPECT_EQ(t.view(), "abcd");
 }
 
+// Typed at a terminal: each read takes one line, the line end dropped, and the next line
+// stays for the next read.
+TEST(Console, ReadsTypedLinesFromATerminal)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    const char typed[] = "C:\\PLOT.DAT\nsecond\n";
+    ASSERT_EQ(write(master, typed, sizeof typed - 1), ssize_t(sizeof typed - 1));
+    const ChildResult r = run_in_child([&] {
+        dup2(slave, 0);
+        Text255 first, second;
+        const int a = console_read_line(first);
+        const int b = console_read_line(second);
+        const std::string shown = std::string(first.view()) + "|" + std::string(second.view()) + "|";
+        if (write(1, shown.data(), shown.size()) < 0) _exit(3);
+        _exit(a * 10 + b);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "C:\\PLOT.DAT|second|");
+    close(slave);
+    close(master);
+}
+
 // On a terminal the clear is the cursor's home and the erase of the screen.
 TEST(Console, ClearScreenOnATerminal)
 {
