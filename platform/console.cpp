@@ -166,6 +166,12 @@ int consume(int fd, char* into, size_t count)
 // consuming it; the line's part of it is then read from standard input.
 int read_line_from_pipe(int fd, LineReader& r)
 {
+#ifdef __EMSCRIPTEN__
+    // WebAssembly's C library has no tee(2): such an input is read a byte at a time.
+    static_cast<void>(fd);
+    static_cast<void>(r);
+    return -1;
+#else
     int peek[2];
     if (pipe2(peek, O_CLOEXEC) != 0) return -1;  // no pipe: a byte at a time
     char* buffer = console_read_buffer.bytes;
@@ -193,6 +199,7 @@ int read_line_from_pipe(int fd, LineReader& r)
     close(peek[0]);
     close(peek[1]);
     return err;
+#endif
 }
 
 int read_line(int fd, LineReader& r)
@@ -223,6 +230,7 @@ int read_line(int fd, LineReader& r)
 int console_read_line(Text255& line)
 {
     line.len = 0;
+    backend_console_input();
     LineReader reader{line, 0, false};
     const int err = read_line(runtime_standard_fd(0), reader);
     const int number = err == 0 ? 0 : runtime_io_error_number(err, false);

@@ -14,8 +14,14 @@
 #include "platform/fp_traps.h"
 #include "platform/record.h"
 
+#ifdef __EMSCRIPTEN__
+// WebAssembly code is not in memory: its return addresses are offsets into the program.
+static uintptr_t image_start() { return 0; }
+#else
 // Start of the program image, provided by the linker.
 extern "C" const char __executable_start;
+static uintptr_t image_start() { return uintptr_t(&__executable_start); }
+#endif
 
 namespace {
 
@@ -231,7 +237,12 @@ void runtime_note_failure(int stop, std::initializer_list<std::string_view> part
 
 const char* runtime_reason(int err)
 {
+#ifdef __GLIBC__
     const char* words = strerrordesc_np(err);
+#else
+    // Without glibc (WebAssembly's C library) strerror's texts are fixed English ones too.
+    const char* words = std::strerror(err);
+#endif
     return words ? words : "Unknown error";
 }
 
@@ -251,7 +262,7 @@ void runtime_say_failure(int stop)
 
 void runtime_error(int number, const void* address)
 {
-    const uintptr_t offset = uintptr_t(address) - uintptr_t(&__executable_start);
+    const uintptr_t offset = uintptr_t(address) - image_start();
     char text[64];
     const FpTrapsMasked masked;  // the C library's formatting
     const int n = std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", number,

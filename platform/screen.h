@@ -20,7 +20,7 @@ struct PaletteEntry {
 };
 extern const PaletteEntry screen_palette[16];
 
-// Implemented once per backend (memory, window); one of them is linked into a program.
+// Implemented once per backend (memory, window, canvas); one of them is linked into a program.
 // Detection: false when there is no graphics hardware.
 bool backend_detect(int16_t& driver, int16_t& mode);
 // Graphics mode on: false when it could not start.
@@ -29,3 +29,6 @@ bool backend_start(int16_t driver, int16_t mode);
 // handles the window's events and moves key presses into the keyboard buffer.
 void backend_poll();
 void backend_close();
+// Called before the console reads a line from standard input: a backend whose standard
+// input is fed from elsewhere (the web page's text field) waits there until the line is in.
+void backend_console_input();

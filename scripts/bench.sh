@@ -75,3 +75,6 @@ awk -v hard="$hard_figures" -v soft="$soft_figures" 'BEGIN {
     k = "hand_over_floor_ns_per_segment"
     printf "%-30s x87 %8.1f  software %8.1f  (128-byte writes alone)\n", k, x87[k], sw[k]
 }'
+
+# The web pages: their size, and their first frame in headless Chromium.
+scripts/web-bench.sh

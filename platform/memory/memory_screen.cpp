@@ -111,3 +111,6 @@ void backend_poll()
 }
 
 void backend_close() {}
+
+// Standard input is the test's own.
+void backend_console_input() {}

@@ -273,3 +273,6 @@ void backend_close()
     if (win.video_on) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     win.video_on = false;
 }
+
+// Standard input is the terminal's.
+void backend_console_input() {}

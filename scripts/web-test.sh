@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The browser tests of the web pages: builds them, then runs tests/web/run.mjs in headless
+# Chromium against the pages served on 127.0.0.1. Arguments go to run.mjs (--screenshot PNG).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh web-test >&2
+command -v npm >/dev/null || scripts/setup.sh npm >&2
+pages=$(scripts/web.sh --build-only)
+# The locked versions, without running any package's install scripts.
+(cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+timeout -k 10 180 node tests/web/run.mjs "$pages" "$@"
