@@ -33,8 +33,10 @@ ConsoleRun run(const std::string& program, In in, const std::string& input, Out 
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return {-2, {}};
     if (write(to_child[1], input.data(), input.size()) != ssize_t(input.size())) return {-2, {}};
     close(to_child[1]);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (!tie_child_to_parent(parent)) _exit(201);
         if (in == In::text) dup2(to_child[0], 0);
         else close(0);
         switch (out) {

@@ -251,15 +251,18 @@ TEST(FpFault, ZeroScaleIsADivisionByZero)
 // range, and the conversion stops with 207, as the hardware conversion did.
 TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
 {
-    const ChildResult r = run_trapped([] {
-        plot_state = PlotState{};
-        plot_state.aspect = 1.0L;
-        plot_state.world.min = {1e9L, 1e9L};
-        set_world_from_scale(0.5L);
-        set_default_screen_area();
-        fit_screen();
-    });
-    expect_stop_near(r, 207, code_of(&fit_screen), fit_code_span);
+    // Far on either side: the origin's coordinate lies below -2^31 or above 2^31 - 1.
+    for (const long double corner : {1e9L, -1e9L}) {
+        const ChildResult r = run_trapped([corner] {
+            plot_state = PlotState{};
+            plot_state.aspect = 1.0L;
+            plot_state.world.min = {corner, corner};
+            set_world_from_scale(0.5L);
+            set_default_screen_area();
+            fit_screen();
+        });
+        expect_stop_near(r, 207, code_of(&fit_screen), fit_code_span);
+    }
     // Just inside the range the fit goes through.
     const ChildResult inside = run_trapped([] {
         plot_state = PlotState{};
