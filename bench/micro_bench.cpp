@@ -85,7 +85,7 @@ void BM_draw_world_line(benchmark::State& state)
     }
     state.SetLabel(labels[target]);
     state.SetItemsProcessed(state.iterations());
-    if (target == 1) std::remove(path.c_str());
+    if (target == 1) bench_remove_scratch(path);
 }
 BENCHMARK(BM_draw_world_line)->DenseRange(0, 3);
 
@@ -146,7 +146,7 @@ void BM_whole_drawing(benchmark::State& state)
     }
     if (plotter) {
         close_plot_channel();
-        std::remove(path.c_str());
+        bench_remove_scratch(path);
     }
     state.SetLabel(plotter ? "plotter on, to a file" : "plotter off");
 }

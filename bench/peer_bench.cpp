@@ -67,19 +67,11 @@ long file_size(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
-// Every timed section starts without its scratch file, so no side pays for emptying the
-// last run's. Only a regular file is removed, never a device such as /dev/null.
-void remove_scratch(const std::string& path)
-{
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
-}
-
 // Ours, HP-GL/2 to a regular file: channel open, prologue, every segment, epilogue, close.
 // The plot path alone (plot_segment) or the program's (draw_world_line, screen as well).
 double ours_hpgl(const std::vector<Segment>& segs, const std::string& path, bool with_screen)
 {
-    remove_scratch(path);
+    bench_remove_scratch(path);
     const Clock::time_point t0 = Clock::now();
     bench_open_channel(path.c_str());
     bench_set_up(true);
@@ -99,28 +91,6 @@ double ours_screen(const std::vector<Segment>& segs)
     const Clock::time_point t0 = Clock::now();
     bench_set_up(false);
     for (const Segment& s : segs) draw_world_line(s.a, s.b, s.color);
-    return seconds_since(t0);
-}
-
-// The floor of the hand-overs: count bytes written to a fresh regular file 128 at a time.
-double hand_over_floor(long count, const std::string& path)
-{
-    static const uint8_t block[plot_buffer_size] = {};
-    remove_scratch(path);
-    const Clock::time_point t0 = Clock::now();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    for (long done = 0; done < count; done += plot_buffer_size) {
-        const size_t n = size_t(std::min<long>(plot_buffer_size, count - done));
-        if (::write(fd, block, n) != ssize_t(n)) {
-            std::perror("write");
-            std::exit(1);
-        }
-    }
-    ::close(fd);
     return seconds_since(t0);
 }
 
@@ -186,7 +156,7 @@ double peer(PeerSetUp set_up, const std::vector<PeerSegment>& segs, const WorldR
     static const std::string pens = pen_per_colour();
     const double r[4] = {double(world.min.x), double(world.min.y), double(world.max.x),
                          double(world.max.y)};
-    remove_scratch(path);
+    bench_remove_scratch(path);
     const Clock::time_point t0 = Clock::now();
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
@@ -344,12 +314,12 @@ int main(int argc, char** argv)
     if (plot_only) {
         for (long run = 1; run <= runs; ++run) {
             const double t_plot = ours_hpgl(segs, ours_file, false);
-            const double t_floor = hand_over_floor(file_size(ours_file), floor_file);
+            const double t_floor = bench_hand_over_floor(file_size(ours_file), floor_file);
             std::printf("run %ld: plot path %.0f ns a segment, floor %.0f ns\n", run,
                         1e9 * t_plot / double(n), 1e9 * t_floor / double(n));
         }
-        remove_scratch(ours_file);
-        remove_scratch(floor_file);
+        bench_remove_scratch(ours_file);
+        bench_remove_scratch(floor_file);
         return 0;
     }
     if (ours_only) {
@@ -362,7 +332,7 @@ int main(int argc, char** argv)
                         run, 1e9 * t_plot / double(n), 1e9 * t_program / double(n),
                         1e9 * t_screen / double(n));
         }
-        remove_scratch(ours_file);
+        bench_remove_scratch(ours_file);
         return 0;
     }
 
@@ -397,7 +367,7 @@ int main(int argc, char** argv)
     for (long run = 1; run <= runs; ++run) {
         const double t_plot = ours_hpgl(segs, ours_file, false);
         ours_bytes = file_size(ours_file);
-        const double t_floor = hand_over_floor(ours_bytes, floor_file);
+        const double t_floor = bench_hand_over_floor(ours_bytes, floor_file);
         const double t_default = peer(default_pens, clipped, world, peer_file);
         peer_bytes = file_size(peer_file);
         const double t_pens = peer(own_pens, clipped, world, peer_file);
@@ -441,9 +411,9 @@ int main(int argc, char** argv)
                     run, t_plot / t_floor, t_pens / t_plot, t_default / t_plot, t_cut / t_plot,
                     t_pnm / t_screen, pixel.values.back(), fixed.values.back());
     }
-    remove_scratch(ours_file);
-    remove_scratch(peer_file);
-    remove_scratch(floor_file);
+    bench_remove_scratch(ours_file);
+    bench_remove_scratch(peer_file);
+    bench_remove_scratch(floor_file);
 
     std::printf("\nratios, median of %ld runs (each ratio taken within one run):\n", runs);
     for (const Verdict* v : {&plot_floor, &peer_pens, &peer_default, &peer_cut, &program_floor,
