@@ -58,10 +58,7 @@ ConsoleRun run(const std::string& program, In in, const std::string& input, Out 
     }
     close(to_child[0]);
     close(from_child[1]);
-    ConsoleRun r{-1, {}};
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(from_child[0], chunk, sizeof chunk)) > 0) r.out.append(chunk, size_t(n));
+    ConsoleRun r{-1, read_to_end(from_child[0])};
     close(from_child[0]);
     int status = 0;
     waitpid(pid, &status, 0);

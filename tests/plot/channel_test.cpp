@@ -424,10 +424,7 @@ TEST(PlotChannel, PromptStopsAtTheWriteThatFails)
             select_plot_channel(plot_channel_file);
         }, "x.plt\n");
         close(log_pipe[1]);
-        std::string log;
-        char chunk[4096];
-        ssize_t n;
-        while ((n = read(log_pipe[0], chunk, sizeof chunk)) > 0) log.append(chunk, size_t(n));
+        const std::string log = read_to_end(log_pipe[0]);
         close(log_pipe[0]);
         EXPECT_EQ(r.status, 101) << c.room;
         EXPECT_EQ(read_file(console), plot_file_prompt.substr(0, c.room)) << c.room;

@@ -303,10 +303,7 @@ PlotRun run_plot_limited(const std::string& answer, rlim_t file_limit)
         limit_file_size(file_limit);
     });
     close(log_pipe[1]);
-    std::string log;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(log_pipe[0], chunk, sizeof chunk)) > 0) log.append(chunk, size_t(n));
+    const std::string log = read_to_end(log_pipe[0]);
     close(log_pipe[0]);
     return {result, lines_of(log)};
 }
