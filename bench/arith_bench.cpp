@@ -80,8 +80,8 @@ int main(int argc, char** argv)
         segment.push_back(plot_path(segs, plot, bytes));
         floor_per_segment.push_back(bench_hand_over_floor(bytes, floor) / double(segs.size()));
     }
-    std::remove(plot.c_str());
-    std::remove(floor.c_str());
+    bench_remove_scratch(plot);
+    bench_remove_scratch(floor);
 #ifdef INTERSECT_HARDWARE_EXTENDED
     std::printf("arithmetic x87\n");
 #else

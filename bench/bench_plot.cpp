@@ -1,6 +1,7 @@
 #include "bench/bench_plot.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "plot/graphics.h"
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"
+#include "tests/support/files.h"
 
 void bench_open_channel(const char* path)
 {
@@ -33,10 +35,15 @@ WorldRect bench_world() { return plot_state.world; }
 
 std::vector<Segment> make_segments(size_t n, uint64_t seed)
 {
-    // The window as the driver's set-up computes it, without touching the plot state.
-    const double w = double(2.0L * (9.85L / (0.5L * (7910.0L / 10860.0L))));
-    const double h = double(2.0L * (9.85L / 0.5L));
-    const double cx = -20.0 + w / 2, cy = -20.0 + h / 2;
+    // The window as the driver's set-up computes it; the plot state is left as it was.
+    const PlotState saved = plot_state;
+    set_builtin_settings(false);
+    set_world_from_scale(plot_state.scale_cm);
+    const WorldRect world = plot_state.world;
+    plot_state = saved;
+    const double w = double(world.max.x - world.min.x);
+    const double h = double(world.max.y - world.min.y);
+    const double cx = double(world.min.x) + w / 2, cy = double(world.min.y) + h / 2;
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> ux(cx - 1.5 * w, cx + 1.5 * w);
     std::uniform_real_distribution<double> uy(cy - 1.5 * h, cy + 1.5 * h);
@@ -55,6 +62,7 @@ void plot_segment(Segment s)
     PlotState& st = plot_state;
     Vec2 a = s.a, b = s.b;
     clip_segment(a, b, st.clip, st.visible);
+    if (!st.visible && rejected_mapping_is_harmless(a, b)) return;
     DevPoint sa{}, pa{}, sb{}, pb{};
     world_to_devices(a, sa, pa);
     world_to_devices(b, sb, pb);
@@ -66,14 +74,21 @@ void plot_segment(Segment s)
 
 std::string bench_scratch_path(const char* stem)
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/intersect-bench-" + stem + "." +
-           std::to_string(getpid());
+    std::string name = "bench-";  // appended, not concatenated: GCC 12 warns falsely on the latter
+    name += stem;
+    return temp_path(name);
+}
+
+void bench_remove_scratch(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
 }
 
 double bench_hand_over_floor(long count, const std::string& path)
 {
     static const char chunk[plot_buffer_size] = {};
+    bench_remove_scratch(path);
     const auto t0 = std::chrono::steady_clock::now();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {

@@ -29,9 +29,13 @@ WorldRect bench_world();
 // draw_world_line, without the screen line.
 void plot_segment(Segment s);
 
-// Seconds for count bytes written to a regular file at path 128 at a time: the floor that
+// Seconds for count bytes written to a fresh regular file at path 128 at a time (the old
+// file is removed before the clock starts): the floor that
 // the plot channel's hand-overs set.
 double bench_hand_over_floor(long count, const std::string& path);
 
 // A path for a scratch file of the benchmarks.
 std::string bench_scratch_path(const char* stem);
+// Removes a scratch file before a timed section, so that no side pays for emptying the
+// last run's; only a regular file, never a device such as /dev/null.
+void bench_remove_scratch(const std::string& path);

@@ -15,8 +15,8 @@
 
 namespace {
 
-// Channel targets: a regular file (the buffer handed over when full) and /dev/null opened
-// as a file, which keeps the hand-overs and drops the disk.
+// Channel targets: a regular file (the buffer handed over when full) and /dev/null, a
+// character device (handed over at every write).
 std::string plot_file() { return bench_scratch_path("micro.plt"); }
 
 // A file that grows without end is no measure of one stroke: it is emptied (reopened)
@@ -68,12 +68,12 @@ void BM_clip_segment(benchmark::State& state)
 BENCHMARK(BM_clip_segment)->DenseRange(0, 4);
 
 // One line across the window, cut at both ends: screen only, then with the plotter to a
-// regular file, to /dev/null as a file, and to the NUL device (handed over every write).
+// regular file, to /dev/null and to the NUL device (both handed over at every write).
 void BM_draw_world_line(benchmark::State& state)
 {
     const int target = int(state.range(0));
     const std::string path = target == 1 ? plot_file() : target == 2 ? "/dev/null" : "NUL";
-    const char* labels[] = {"screen only", "screen + plot file", "screen + /dev/null file",
+    const char* labels[] = {"screen only", "screen + plot file", "screen + /dev/null device",
                             "screen + NUL device"};
     bench_open_channel(path.c_str());
     bench_set_up(target != 0);
@@ -85,7 +85,7 @@ void BM_draw_world_line(benchmark::State& state)
     }
     state.SetLabel(labels[target]);
     state.SetItemsProcessed(state.iterations());
-    if (target == 1) std::remove(path.c_str());
+    if (target == 1) bench_remove_scratch(path);
 }
 BENCHMARK(BM_draw_world_line)->DenseRange(0, 3);
 
@@ -146,7 +146,7 @@ void BM_whole_drawing(benchmark::State& state)
     }
     if (plotter) {
         close_plot_channel();
-        std::remove(path.c_str());
+        bench_remove_scratch(path);
     }
     state.SetLabel(plotter ? "plotter on, to a file" : "plotter off");
 }

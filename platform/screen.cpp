@@ -80,9 +80,91 @@ void plot(int32_t x, int32_t y)
         screen_framebuffer.pixels[y][x] = graph.color;
 }
 
+bool on_screen(int32_t x, int32_t y)
+{
+    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
+}
+
+// Pixel k (0 to major) of a line lies q minor steps from its start, where q and the
+// remainder r are the quotient and the remainder of (2 minor k + major - 1) / (2 major):
+// Bresenham's loop below draws exactly these pixels. One step of k moves the remainder by
+// 2 minor; it takes the diagonal step where the remainder passes a multiple of 2 major.
+
+// k + 1: the diagonal step when r - (2 major - 2 minor) is not negative, which is then
+// the new remainder; otherwise r + 2 minor. Both candidates are ready before the test and
+// a conditional move picks them, so the direction is nothing to predict.
+inline void step_forward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
+                         int32_t two_minor, int32_t rest)
+{
+    ptrdiff_t next_p = p + straight_p;
+    const ptrdiff_t alt_p = p + diagonal_p;
+    int32_t next_r = rem + two_minor;
+    const int32_t alt_r = rem - rest;
+#if defined(__x86_64__)
+    asm("testl %[ar], %[ar]\n\tcmovnsl %[ar], %[nr]\n\tcmovnsq %[ap], %[np]"
+        : [nr] "+r"(next_r), [np] "+r"(next_p)
+        : [ar] "r"(alt_r), [ap] "r"(alt_p)
+        : "cc");
+#else
+    if (alt_r >= 0) {
+        next_r = alt_r;
+        next_p = alt_p;
+    }
+#endif
+    p = next_p;
+    rem = next_r;
+}
+
+// k - 1: the diagonal step when r - 2 minor is negative, the new remainder being then
+// r + (2 major - 2 minor); otherwise r - 2 minor.
+inline void step_backward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
+                          int32_t two_minor, int32_t rest)
+{
+    ptrdiff_t next_p = p - straight_p;
+    const ptrdiff_t alt_p = p - diagonal_p;
+    int32_t next_r = rem - two_minor;
+    const int32_t alt_r = rem + rest;
+#if defined(__x86_64__)
+    asm("testl %[nr], %[nr]\n\tcmovsl %[ar], %[nr]\n\tcmovsq %[ap], %[np]"
+        : [nr] "+r"(next_r), [np] "+r"(next_p)
+        : [ar] "r"(alt_r), [ap] "r"(alt_p)
+        : "cc");
+#else
+    if (next_r < 0) {
+        next_r = alt_r;
+        next_p = alt_p;
+    }
+#endif
+    p = next_p;
+    rem = next_r;
+}
+
+// A line whose ends are both on the screen, so that every pixel is: no test a pixel.
+// It is drawn from both ends at once, two independent chains of remainders that meet in
+// the middle. Offsets count bytes from the framebuffer's first pixel.
+void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor,
+                    ptrdiff_t major_step, ptrdiff_t minor_step, uint8_t color)
+{
+    uint8_t* const pixels = reinterpret_cast<uint8_t*>(&screen_framebuffer);
+    const ptrdiff_t diagonal_step = major_step + minor_step;
+    const int32_t two_minor = 2 * minor, rest = 2 * major - 2 * minor;
+    int32_t front_rem = major - 1;  // at pixel 0
+    int32_t back_rem = major - 1;   // at pixel major: 2 minor major is a multiple of 2 major
+    ptrdiff_t front = start;
+    ptrdiff_t back = end;
+    for (int32_t both = (major + 1) / 2; both > 0; --both) {
+        pixels[front] = color;
+        pixels[back] = color;
+        step_forward(front, front_rem, major_step, diagonal_step, two_minor, rest);
+        step_backward(back, back_rem, major_step, diagonal_step, two_minor, rest);
+    }
+    if ((major & 1) == 0) pixels[front] = color;  // the middle pixel of an odd count
+}
+
 // Bresenham's line. The end points are put in order along the major axis first, so a
 // line and its reverse cover the same pixels; at an exact tie the minor step waits.
-// Every pixel is clipped on its own, in 32-bit arithmetic, so nothing wraps.
+// A line with an end off the screen is clipped pixel by pixel, in 32-bit arithmetic, so
+// nothing wraps.
 void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     int32_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
@@ -95,6 +177,13 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     int32_t major = steep ? dy : dx;
     int32_t minor = steep ? dx : dy;
     const int32_t step = steep ? (x2 >= x1 ? 1 : -1) : (y2 >= y1 ? 1 : -1);
+    if (on_screen(x1, y1) && on_screen(x2, y2)) {
+        const ptrdiff_t major_step = steep ? screen_width : 1;
+        const ptrdiff_t minor_step = steep ? step : step * screen_width;
+        line_on_screen(y1 * screen_width + x1, y2 * screen_width + x2, major, minor, major_step,
+                       minor_step, graph.color);
+        return;
+    }
     int32_t err = 2 * minor - major;
     int32_t x = x1, y = y1;
     for (int32_t i = 0; i <= major; ++i) {

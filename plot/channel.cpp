@@ -104,19 +104,73 @@ int append(PlotChannel& ch, const uint8_t* bytes, size_t count)
     return 0;
 }
 
+// The most bytes one integer item can take: "-32768".
+constexpr size_t integer_max_bytes = 6;
+
+// Writes n in plain decimal at out, which has room for integer_max_bytes; returns the
+// number of bytes written.
+size_t format_integer(int16_t n, uint8_t* out)
+{
+    size_t len = 0;
+    uint32_t v = uint32_t(n);
+    if (n < 0) {
+        out[len++] = '-';
+        v = uint32_t(-int32_t(n));
+    }
+    const size_t digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+    len += digits;
+    for (size_t i = len; i-- > len - digits;) {
+        out[i] = uint8_t('0' + v % 10);
+        v /= 10;
+    }
+    return len;
+}
+
 int append_integer(PlotChannel& ch, int16_t n)
 {
-    char digits[8];
-    int pos = int(sizeof digits);
-    int32_t v = n < 0 ? -int32_t(n) : n;
-    do {
-        digits[--pos] = char('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (n < 0) {
-        digits[--pos] = '-';
+    uint8_t digits[integer_max_bytes];
+    return append(ch, digits, format_integer(n, digits));
+}
+
+// GCC would turn the short copy loop of append_item back into a call of memcpy; clang
+// has no such option.
+#if defined(__clang__)
+#define PLOT_KEEP_COPY_LOOPS
+#else
+#define PLOT_KEEP_COPY_LOOPS gnu::optimize("no-tree-loop-distribute-patterns"),
+#endif
+
+// One item into the buffer. While the item fits into the room that is left it is
+// formatted straight into the buffer; one that would reach past the end goes through
+// append, which hands the buffer over at exactly 128 bytes.
+[[PLOT_KEEP_COPY_LOOPS gnu::always_inline]] inline int append_item(PlotChannel& ch, const PlotItem& item)
+{
+    const size_t room = plot_buffer_size - ch.buffered;
+    uint8_t* at = ch.buffer + ch.buffered;
+    switch (item.kind) {
+    case PlotItem::Kind::text: {
+        const size_t n = item.text.size();
+        if (n >= room) {
+            return append(ch, reinterpret_cast<const uint8_t*>(item.text.data()), n);
+        }
+        // The stream's texts are a few bytes each: a plain loop, not a call of memcpy.
+        const char* text = item.text.data();
+        for (size_t i = 0; i < n; ++i) at[i] = uint8_t(text[i]);
+        ch.buffered = uint8_t(ch.buffered + n);
+        return 0;
     }
-    return append(ch, reinterpret_cast<const uint8_t*>(digits + pos), sizeof digits - size_t(pos));
+    case PlotItem::Kind::integer:
+        if (room <= integer_max_bytes) {
+            return append_integer(ch, item.number);
+        }
+        ch.buffered = uint8_t(ch.buffered + format_integer(item.number, at));
+        return 0;
+    case PlotItem::Kind::byte: {
+        const uint8_t b = uint8_t(item.number);
+        return append(ch, &b, 1);
+    }
+    }
+    return 0;
 }
 
 // Hands over before it marks the channel closed, so that a signal meanwhile finds the
@@ -213,19 +267,7 @@ void select_plot_channel(int16_t kind)
         if (result != 0) {
             break;
         }
-        switch (item.kind) {
-        case PlotItem::Kind::text:
-            result = append(ch, reinterpret_cast<const uint8_t*>(item.text.data()), item.text.size());
-            break;
-        case PlotItem::Kind::integer:
-            result = append_integer(ch, item.number);
-            break;
-        case PlotItem::Kind::byte: {
-            const uint8_t b = uint8_t(item.number);
-            result = append(ch, &b, 1);
-            break;
-        }
-        }
+        result = append_item(ch, item);
     }
     if (result == 0 && ch.device.kind == DeviceKind::character) {
         result = hand_over(ch);

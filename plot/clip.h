@@ -18,4 +18,7 @@ constexpr int clip_max_moves = 8;
 
 void clip_outcode(Extended x, Extended y, uint8_t& code, WorldRect rect);
 void clip_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible);
+// True when mapping the ends a and b of a rejected segment could not stop the program, so
+// that the mapping, whose results are not used, may be left out.
+bool rejected_mapping_is_harmless(Vec2 a, Vec2 b);
 void draw_world_line(Vec2 a, Vec2 b, int16_t color);

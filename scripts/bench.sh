@@ -16,16 +16,48 @@ echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(npr
      "load $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "=== the library's operations"
-"$bin/bench/micro-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+# Debian's Google Benchmark library is compiled without NDEBUG (its package build type),
+# so it warns that it "was built as DEBUG". That is the library's own bookkeeping between
+# the timed batches; the timed loop (for (auto _ : state)) is inlined from the header into
+# our release build, so the figures are those of our optimised code.
+explain_debug_warning() {
+    sed 's/^\*\*\*WARNING\*\*\* Library was built as DEBUG.*/note: the benchmark library says it "was built as DEBUG": Debian compiles it without NDEBUG; the timed loops are our release-built code (docs\/performance.md)/'
+}
+"$bin/bench/micro-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 |
+    explain_debug_warning
 
 echo "=== ours and the peer on the same segments"
-"$bin/bench/peer-bench" --runs "$runs"
+peer_out=$(mktemp)
+trap 'rm -f "$peer_out"' EXIT
+"$bin/bench/peer-bench" --runs "$runs" | tee "$peer_out"
+
+echo "=== targets"
+grep -E 'target (>=|<=)' "$peer_out" | sed -E 's/^ +//; s/ +\(runs [^)]*\)//'
+rm -f "$peer_out"
+trap - EXIT
+
+# verdict NAME VALUE OP TARGET UNIT: one target's line, "met" or "NOT MET".
+verdict() {
+    awk -v name="$1" -v v="$2" -v op="$3" -v t="$4" -v unit="$5" 'BEGIN {
+        met = (op == "<=") ? (v <= t) : (v >= t)
+        printf "%-52s %8.2f%s   target %s %s%s: %s\n", name, v, unit, op, t, unit, met ? "met" : "NOT MET"
+    }'
+}
+# The median in ms and the peak RSS in MiB of a proc-bench line.
+median_ms() { sed -E 's/.* median +([0-9.]+) ms.*/\1/' <<<"$1"; }
+rss_mib() { sed -E 's/.*peak RSS +([0-9.]+) MiB.*/\1/' <<<"$1"; }
 
 echo "=== whole processes"
 proc="$bin/bench/proc-bench"
-"$proc" --runs 21 --label "hello-world (floor)" -- "$bin/bench/hello-floor"
-"$proc" --runs 21 --label "intersect-memory, one key" -- \
-    "$bin/tests/harness/intersect-memory" --key 13
+floor_line=$("$proc" --runs 21 --label "hello-world (floor)" -- "$bin/bench/hello-floor")
+echo "$floor_line"
+memory_line=$("$proc" --runs 21 --label "intersect-memory, one key" -- \
+    "$bin/tests/harness/intersect-memory" --key 13)
+echo "$memory_line"
+verdict "intersect-memory / hello-world floor (time)" \
+    "$(awk -v a="$(median_ms "$memory_line")" -v b="$(median_ms "$floor_line")" 'BEGIN { print a / b }')" \
+    "<=" 2 x
+verdict "intersect-memory, peak RSS" "$(rss_mib "$memory_line")" "<=" 8 " MiB"
 "$proc" --runs 21 --label "intersect-plot-memory, one key" -- \
     "$bin/tests/harness/intersect-plot-memory" --key 13
 
@@ -47,8 +79,10 @@ else
         [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
         sleep 0.1
     done
-    DISPLAY="$display" "$proc" --runs 11 --first-frame --label "intersect in Xvfb, first frame" \
-        -- "$window"
+    frame_line=$(DISPLAY="$display" "$proc" --runs 11 --first-frame \
+        --label "intersect in Xvfb, first frame" -- "$window")
+    echo "$frame_line"
+    verdict "intersect in Xvfb, first frame" "$(median_ms "$frame_line")" "<=" 100 " ms"
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
     trap - EXIT
@@ -59,7 +93,8 @@ fi
 echo "=== the software 80-bit real"
 cmake --preset soft >/dev/null
 cmake --build --preset soft --target arith-bench >/dev/null
-"$bin/bench/soft-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+"$bin/bench/soft-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 |
+    explain_debug_warning
 hard_figures="$("$bin/bench/arith-bench" --runs "$runs")"
 soft_figures="$(build/soft/bench/arith-bench --runs "$runs")"
 awk -v hard="$hard_figures" -v soft="$soft_figures" 'BEGIN {

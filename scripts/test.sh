@@ -3,7 +3,8 @@
 # release build, the release build on the software 80-bit real (soft), the sanitizer build
 # (AddressSanitizer, UndefinedBehaviorSanitizer, leaks) and the aarch64 cross-build under
 # qemu-user; then builds the web pages and runs their browser tests in headless Chromium
-# (scripts/web-test.sh); then runs each fuzz target for a bounded time and a longer
+# (scripts/web-test.sh); then builds the Debian package and runs it unpacked
+# (scripts/test-package.sh); then runs each fuzz target for a bounded time and a longer
 # differential run of the software real (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,8 @@ scripts/setup.sh aarch64
 cmake --workflow --preset aarch64
 echo "=== the web pages in headless Chromium"
 scripts/web-test.sh
+echo "=== the Debian package"
+scripts/test-package.sh
 echo "=== fuzzing"
 scripts/fuzz.sh
 echo "All tests passed."

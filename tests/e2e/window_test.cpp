@@ -103,8 +103,9 @@ protected:
     XServer server;
     Child program;
     Window window = 0;
+    const char* screen = screen_size;
 
-    void SetUp() override { ASSERT_TRUE(server.start(screen_size)) << "Xvfb did not start"; }
+    void SetUp() override { ASSERT_TRUE(server.start(screen)) << "Xvfb did not start"; }
 
     void TearDown() override
     {
@@ -220,7 +221,10 @@ TEST_F(WindowProgram, ResizedWindowKeepsAWholeScaleOnBlack)
 {
     start_showing(intersect, memory);
     const Picture picture = memory_picture(memory);
-    for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{1339, 1011}, std::pair{640, 480}}) {
+    // 1250 x 1000 is limited by its width (1.95 against 2.08 times the picture) and 1300 x
+    // 730 by its height (2.03 against 1.52): each takes the smaller scale, rounded down.
+    for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{1339, 1011}, std::pair{640, 480},
+                               std::pair{1250, 1000}, std::pair{1300, 730}}) {
         XMoveResizeWindow(server.x, window, 0, 0, unsigned(w), unsigned(h)); // all on the screen, to be read
         XSync(server.x, False);
         ASSERT_EQ(wait_for_picture(server.x, window, picture, Seconds(20)), "") << w << " x " << h;
@@ -230,6 +234,24 @@ TEST_F(WindowProgram, ResizedWindowKeepsAWholeScaleOnBlack)
         EXPECT_EQ(pixels.height, h);
     }
     ASSERT_EQ(press(server.display, window, "space"), 0);
+    EXPECT_EQ(end().status, 0);
+}
+
+// A desktop 2.5 pictures wide and 3.1 high: the window opens at the scale its width
+// allows, rounded down.
+class WindowOnATallScreen : public WindowProgram {
+protected:
+    WindowOnATallScreen() { screen = "1600x1500x24"; }
+};
+
+TEST_F(WindowOnATallScreen, OpensAtTheWidthsScaleRoundedDown)
+{
+    start_showing(intersect, memory);
+    WindowPixels pixels;
+    ASSERT_TRUE(read_window(server.x, window, pixels));
+    EXPECT_EQ(pixels.width, 1280);
+    EXPECT_EQ(pixels.height, 960);
+    ASSERT_EQ(press(server.display, window, "Return"), 0);
     EXPECT_EQ(end().status, 0);
 }
 

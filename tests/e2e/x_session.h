@@ -1,6 +1,7 @@
 // End-to-end helpers: a virtual X server of its own for each test, a program started
 // under it with its standard input and output in pipes, and the X side of the window
-// (finding it, reading its pixels, asking it to close). Every wait has a deadline.
+// (finding it, reading its pixels, asking it to close). Every wait has a deadline, and
+// nothing started here outlives the test: see tests/support/run_process.h.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -18,15 +19,48 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/run_process.h"
+
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 extern char** environ;
 
+// A started process, killed with its group and reaped when it goes out of scope unfinished.
 struct Child {
     pid_t pid = -1;
     int out = -1; // standard output of the child, read end
     int err = -1; // standard error of the child, read end; -1 where it is not caught
+
+    Child() = default;
+    Child(pid_t p, int o, int e = -1) : pid(p), out(o), err(e) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    Child(Child&& other) noexcept : pid(other.pid), out(other.out), err(other.err) { other.forget(); }
+    Child& operator=(Child&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            pid = other.pid;
+            out = other.out;
+            err = other.err;
+            other.forget();
+        }
+        return *this;
+    }
+    ~Child() { release(); }
+
+    void forget() { pid = out = err = -1; }
+    void release()
+    {
+        if (pid > 0) {
+            int status = 0;
+            kill_and_reap(pid, status);
+        }
+        if (out >= 0) close(out);
+        if (err >= 0) close(err);
+        forget();
+    }
 };
 
 struct ChildEnd {
@@ -69,8 +103,10 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
     argv.push_back(nullptr);
     for (std::string& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (!tie_child_to_parent(parent)) _exit(201);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -81,6 +117,7 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    if (pid > 0) setpgid(pid, pid);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -105,8 +142,7 @@ inline ChildEnd finish(Child& child, Seconds limit)
         usleep(2000);
     }
     if (done == 0) {
-        kill(child.pid, SIGKILL);
-        waitpid(child.pid, &status, 0);
+        kill_and_reap(child.pid, status);
         end.status = -2;
     } else if (WIFEXITED(status)) {
         end.status = WEXITSTATUS(status);
@@ -120,7 +156,7 @@ inline ChildEnd finish(Child& child, Seconds limit)
     // A copy for the reader of the test's output.
     if (!end.err.empty() && write(2, end.err.data(), end.err.size()) < 0) {
     }
-    child = {};
+    child.forget();
     return end;
 }
 
@@ -154,8 +190,10 @@ struct XServer {
     {
         int ready[2];
         if (pipe(ready) != 0) return false;
+        const pid_t parent = getpid();
         const pid_t pid = fork();
         if (pid == 0) {
+            if (!tie_child_to_parent(parent)) _exit(201);
             close(ready[0]);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
@@ -166,9 +204,9 @@ struct XServer {
                    static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (pid > 0) setpgid(pid, pid);
         close(ready[1]);
-        server.pid = pid;
-        server.out = ready[0];
+        server = Child(pid, ready[0]);
         // The server writes its display number when it accepts clients.
         std::string number;
         const auto deadline = Clock::now() + Seconds(20);
@@ -197,6 +235,8 @@ struct XServer {
             finish(server, Seconds(10));
         }
     }
+
+    ~XServer() { stop(); }
 };
 
 // The mapped top-level window with this title, or 0 after `limit`.

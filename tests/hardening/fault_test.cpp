@@ -13,6 +13,7 @@
 #include "app/vec.h"
 #include "platform/fp_traps.h"
 #include "platform/png_image.h"
+#include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/plot_state.h"
 #include "tests/platform/child_process.h"
@@ -250,15 +251,18 @@ TEST(FpFault, ZeroScaleIsADivisionByZero)
 // range, and the conversion stops with 207, as the hardware conversion did.
 TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
 {
-    const ChildResult r = run_trapped([] {
-        plot_state = PlotState{};
-        plot_state.aspect = 1.0L;
-        plot_state.world.min = {1e9L, 1e9L};
-        set_world_from_scale(0.5L);
-        set_default_screen_area();
-        fit_screen();
-    });
-    expect_stop_near(r, 207, code_of(&fit_screen), fit_code_span);
+    // Far on either side: the origin's coordinate lies below -2^31 or above 2^31 - 1.
+    for (const long double corner : {1e9L, -1e9L}) {
+        const ChildResult r = run_trapped([corner] {
+            plot_state = PlotState{};
+            plot_state.aspect = 1.0L;
+            plot_state.world.min = {corner, corner};
+            set_world_from_scale(0.5L);
+            set_default_screen_area();
+            fit_screen();
+        });
+        expect_stop_near(r, 207, code_of(&fit_screen), fit_code_span);
+    }
     // Just inside the range the fit goes through.
     const ChildResult inside = run_trapped([] {
         plot_state = PlotState{};
@@ -271,6 +275,54 @@ TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
         world_to_devices(plot_state.world.min, s, p);
     });
     EXPECT_EQ(inside.status, 0) << inside.out;
+}
+
+// A segment the cut rejects draws nothing, but the mapping of its ends still stops the
+// program wherever it faults: a window whose corners leave the 32-bit range (207) or the
+// largest real (205), located in the mapping. An end that is not a number stops the
+// program too (207): in the mapping, or already in the cut's comparisons where the
+// compiler orders them so. With a window that maps cleanly, rejected segments pass.
+TEST(FpFault, MappingOfARejectedSegmentStillStops)
+{
+#ifdef INTERSECT_HARDWARE_EXTENDED
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+#else
+    const Extended nan(0xC000000000000000u, 0x7FFF, 0);  // the default quiet NaN's encoding
+#endif
+    const struct {
+        const char* name;
+        Extended scale;
+        Vec2 a, b;
+        int status;
+        bool in_the_mapping;
+    } cases[] = {
+        {"corners beyond 32 bits", 1e12L, {-5, 20}, {15, 20}, 207, true},
+        {"corners beyond the largest real", 1e4932L, {-5, 20}, {15, 20}, 205, true},
+        {"an end that is not a number", 10.0L, {nan, 20}, {5, 20}, 207, false},
+        {"a window that maps cleanly", 10.0L, {-5, 20}, {15, 20}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildResult r = run_trapped([&] {
+            plot_state = PlotState{};
+            plot_state.plotter_on = true;
+            plot_state.world = {{0, 0}, {10, 10}};
+            plot_state.clip = plot_state.world;
+            plot_state.screen_xf = {0, 0, c.scale, c.scale};
+            plot_state.plot_xf = {0, 0, c.scale, c.scale};
+            for (int i = 0; i < 3; ++i) draw_world_line(c.a, c.b, 2);
+            if (plot_state.visible) _exit(98);
+        });
+        if (c.in_the_mapping) {
+            expect_stop_near(r, c.status, code_of(&world_to_devices), fit_code_span);
+        } else {
+            EXPECT_EQ(r.status, c.status) << r.out;
+            uintptr_t offset = 0;
+            if (c.status != 0) {
+                EXPECT_TRUE(stop_location(r.out, c.status, offset)) << r.out;
+            }
+        }
+    }
 }
 
 }  // namespace

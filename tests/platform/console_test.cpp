@@ -1,10 +1,13 @@
 // Console text I/O, its error numbers, and the run-time stop.
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <string>
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 #include "tests/platform/child_process.h"
 
 extern "C" const char __executable_start;
@@ -79,6 +82,75 @@ TEST(Console, WritesTextAndLineEnds)
     EXPECT_EQ(r.out, " z.B.: A:\\logar1.dat:   \n\x8E\x99\n");
 }
 
+// A text longer than its string keeps its first characters, assigned or appended.
+TEST(Text, LongerTextKeepsItsFirstCharacters)
+{
+    FixedText<4> t{};
+    text_assign("abcdef", t);
+    EXPECT_EQ(t.view(), "abcd");
+    text_assign("ab", t);
+    text_append("cdef", t);
+    EXPECT_EQ(t.view(), "abcd");
+    text_append("x", t);
+    EXPECT_EQ(t.view(), "abcd");
+}
+
+// Typed at a terminal: each read takes one line, the line end dropped, and the next line
+// stays for the next read.
+TEST(Console, ReadsTypedLinesFromATerminal)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    const char typed[] = "C:\\PLOT.DAT\nsecond\n";
+    ASSERT_EQ(write(master, typed, sizeof typed - 1), ssize_t(sizeof typed - 1));
+    const ChildResult r = run_in_child([&] {
+        dup2(slave, 0);
+        Text255 first, second;
+        const int a = console_read_line(first);
+        const int b = console_read_line(second);
+        const std::string shown = std::string(first.view()) + "|" + std::string(second.view()) + "|";
+        if (write(1, shown.data(), shown.size()) < 0) _exit(3);
+        _exit(a * 10 + b);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "C:\\PLOT.DAT|second|");
+    close(slave);
+    close(master);
+}
+
+// On a terminal the clear is the cursor's home and the erase of the screen.
+TEST(Console, ClearScreenOnATerminal)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);  // kept open: the output stays readable
+    ASSERT_GE(slave, 0);
+    const ChildResult r = run_in_child([&] {
+        dup2(slave, 1);
+        console_clear_screen();
+        _exit(0);
+    });
+    EXPECT_EQ(r.status, 0);
+    std::string shown;
+    pollfd ready{master, POLLIN, 0};
+    char chunk[64];
+    while (poll(&ready, 1, 1000) > 0) {
+        const ssize_t n = read(master, chunk, sizeof chunk);
+        if (n <= 0) break;
+        shown.append(chunk, size_t(n));
+        if (shown.size() >= 7) break;
+    }
+    EXPECT_EQ(shown, "\x1b[H\x1b[2J");
+    close(slave);
+    close(master);
+}
+
 TEST(Console, FailedWritesGiveRuntimeErrorNumbers)
 {
     const ChildResult full = run_in_child([] {
@@ -109,6 +181,8 @@ TEST(RuntimeErrorNumbers, Table)
     EXPECT_EQ(runtime_io_error_number(EACCES, true), 5);
     EXPECT_EQ(runtime_io_error_number(ENOSPC, true), 101);
     EXPECT_EQ(runtime_io_error_number(EBADF, false), 103);
+    EXPECT_EQ(runtime_io_error_number(ENXIO, true), 152);   // a socket or a node without its driver
+    EXPECT_EQ(runtime_io_error_number(ENODEV, true), 152);
     EXPECT_EQ(runtime_io_error_number(EIO, true), 160);
     EXPECT_EQ(runtime_io_error_number(EIO, false), 161);
 }

@@ -81,6 +81,42 @@ TEST_P(KeyTable, WaitingProgramSeesTheKeys)
 INSTANTIATE_TEST_SUITE_P(Keyboard, KeyTable, ::testing::ValuesIn(key_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The keyboard buffer holds 255 bytes: keys typed beyond them are lost, the earlier ones
+// stay in order, and an extended key (two bytes) that does not fit whole is lost whole.
+TEST(Keyboard, FullBufferLosesWhatIsTypedBeyondIt)
+{
+    const struct {
+        const char* what;
+        int typed;           // plain keys typed ahead
+        bool then_extended;  // then one extended key
+        int kept;            // plain keys the buffer holds
+        bool extended_kept;
+    } cases[] = {
+        {"one below full", 254, false, 254, false},
+        {"full", 255, false, 255, false},
+        {"beyond full", 300, false, 255, false},
+        {"room for an extended key", 253, true, 253, true},
+        {"room for half an extended key", 254, true, 254, false},
+        {"full before an extended key", 255, true, 255, false},
+    };
+    for (const auto& c : cases) {
+        const auto code = [](int i) { return char('a' + i % 26); };
+        const ChildResult r = run_in_child([&] {
+            for (int i = 0; i < c.typed; ++i) memory_screen_type_ahead(key(code(i)));
+            if (c.then_extended) memory_screen_type_ahead(extended(59));
+            memory_screen_script(key('\r'));
+            start_graphics();
+            wait_like_the_program();
+        });
+        std::string want;
+        for (int i = 0; i < c.kept; ++i) want += "dropped " + std::to_string(int(code(i))) + "\n";
+        if (c.extended_kept) want += "dropped 0\ndropped 59\n";
+        want += "key 13\nended\n";
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.out, want) << c.what;
+    }
+}
+
 TEST(Keyboard, ClosedKeyboardClosesGraphicsAndEndsNormally)
 {
     const std::string log = temp_path("closed.log");

@@ -51,4 +51,19 @@ TEST(Png, UnwritablePathFails)
     EXPECT_FALSE(framebuffer_write_png(fb, "/nonexistent-dir/x.png"));
 }
 
+// A full disk: a blank picture fits the stdio buffer, so only the final close meets it; a
+// noisy one (150 KB that do not compress) meets it on the way, in libpng's writes.
+TEST(Png, FullDiskFails)
+{
+    static Framebuffer blank, noisy;
+    uint32_t seed = 1;
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noisy.pixels[y][x] = uint8_t(seed >> 28);
+        }
+    EXPECT_FALSE(framebuffer_write_png(blank, "/dev/full")) << "the final close";
+    EXPECT_FALSE(framebuffer_write_png(noisy, "/dev/full")) << "a write on the way";
+}
+
 } // namespace

@@ -130,6 +130,38 @@ TEST(CallLog, LongLinesAndManyLinesAreKeptWhole)
     std::remove(log.c_str());
 }
 
+// A log opened while another is open: the first keeps every line it was given, the second
+// holds only what came after; a second log that cannot be opened leaves the first whole
+// and the log off.
+TEST(CallLog, LogOpenedAgainKeepsTheFirstWhole)
+{
+    const std::string first = temp_path("first.log"), second = temp_path("second.log");
+    const ChildResult r = run_in_child([&] {
+        if (!record_open(first.c_str())) _exit(3);
+        graph_max_x();
+        console_clear_screen();
+        if (!record_open(second.c_str())) _exit(4);
+        graph_max_y();
+        runtime_halt(0);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(first), "max_x 639\nclear_screen\n");
+    EXPECT_EQ(read_file(second), "max_y 479\nhalt 0\n");
+
+    const ChildResult failed = run_in_child([&] {
+        if (!record_open(first.c_str())) _exit(3);
+        graph_max_x();
+        if (record_open("/nonexistent-dir/x.log")) _exit(4);
+        if (record_active()) _exit(5);
+        graph_max_y();
+        runtime_halt(0);
+    });
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(read_file(first), "max_x 639\n");
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+}
+
 TEST(CallLog, NothingIsWrittenBeforeTheLogIsOpened)
 {
     EXPECT_FALSE(record_active());

@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
+#include "platform/record.h"
 #include "plot/channel.h"
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"
@@ -58,6 +62,71 @@ TEST(PlotChannel, ItemsAreWrittenAsTheyStandWithPlainDecimals)
     EXPECT_EQ(r.out, plot_file_prompt);
     const char expected[] = "PA0,-12;32767-327685-110LBa b\x81\x03;";  // and a zero byte
     EXPECT_EQ(read_file(path), std::string(expected, sizeof expected));
+}
+
+// Items formatted straight into the buffer or across its end: texts, integers and bytes
+// meet the 128-byte end at every offset, and the file holds exactly the whole buffers
+// written so far after every write, and every byte at the close.
+TEST(PlotChannel, ItemsAtEveryOffsetOfTheBufferEnd)
+{
+    struct Item {
+        int kind;  // 0 text, 1 integer, 2 byte
+        int16_t number;
+        std::string text;
+    };
+    std::mt19937 rng(128);
+    const int16_t edges[] = {0, 9, 10, -1, -9, -10, 99, 100, 9999, 10000, 32767, -32768, -32767};
+    std::vector<Item> items;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        Item item{int(rng() % 3), 0, {}};
+        if (item.kind == 0) {
+            item.text = std::string(rng() % 10, char('A' + rng() % 26));
+            expected += item.text;
+        } else if (item.kind == 1) {
+            item.number = rng() % 2 ? edges[rng() % std::size(edges)] : int16_t(rng());
+            expected += std::to_string(item.number);
+        } else {
+            item.number = int16_t(rng() % 256);
+            expected += char(item.number);
+        }
+        items.push_back(item);
+    }
+    const std::string path = temp_path("offsets.plt");
+    const ChildResult r = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+            auto as_item = [](const Item& item) -> PlotItem {
+                if (item.kind == 0) return std::string_view(item.text);
+                if (item.kind == 1) return item.number;
+                return PlotByte{uint8_t(item.number)};
+            };
+            size_t written = 0;
+            std::string sizes_wrong;
+            for (size_t i = 0; i < items.size();) {
+                // One item a write, then three in one write, in turn.
+                size_t count = i % 2 == 0 || i + 3 > items.size() ? 1 : 3;
+                if (count == 1) {
+                    plotter_write({as_item(items[i])});
+                } else {
+                    plotter_write({as_item(items[i]), as_item(items[i + 1]), as_item(items[i + 2])});
+                }
+                for (size_t k = i; k < i + count; ++k) {
+                    written += items[k].kind == 0   ? items[k].text.size()
+                               : items[k].kind == 1 ? std::to_string(items[k].number).size()
+                                                    : 1;
+                }
+                i += count;
+                const long whole = long(written / plot_buffer_size * plot_buffer_size);
+                if (file_size(path) != whole) sizes_wrong += std::to_string(i) + " ";
+            }
+            say(sizes_wrong.empty() ? "sizes right" : "sizes wrong after items " + sizes_wrong);
+            close_plot_channel();
+        },
+        path + "\n");
+    EXPECT_EQ(r.out, plot_file_prompt + "sizes right");
+    EXPECT_EQ(read_file(path), expected);
 }
 
 // A file gets the buffer when it is full and the rest at the close; a character device
@@ -244,6 +313,130 @@ TEST(PlotChannel, Reselection)
         },
         "\n");
     EXPECT_EQ(console.out, plot_file_prompt + "abcd");
+}
+
+// The port kinds name their ports: what is written reaches the node behind COM1 or LPT1.
+TEST(PlotChannel, PortKindsReachTheirPorts)
+{
+    const struct {
+        int16_t kind;
+        const char* port;
+    } cases[] = {{plot_channel_serial, "COM1"}, {plot_channel_parallel, "LPT1"}};
+    for (const auto& c : cases) {
+        const std::string node = temp_path(std::string(c.port) + ".node");
+        close(open(node.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));  // a port is reached, not created
+        const ChildResult r = run_in_child([&] {
+            if (!device_set_port_path(c.port, node)) _exit(3);
+            plot_state = PlotState{};
+            select_plot_channel(c.kind);
+            plotter_write({"IN;"});
+            close_plot_channel();
+        });
+        EXPECT_EQ(r.status, 200) << c.port << ": " << r.out;
+        EXPECT_EQ(read_file(node), "IN;") << c.port;
+        std::remove(node.c_str());
+    }
+}
+
+// The same name again hands over what the buffer holds: a disk that is full by then stops
+// the program at the selection, and the file keeps what fitted.
+TEST(PlotChannel, ReopenWhoseHandOverFailsStops)
+{
+    const std::string a = temp_path("reopen_full.plt");
+    const ChildResult r = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+            plotter_write({std::string_view(std::string(100, 'a'))});  // below the buffer's 128
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{50, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            select_plot_channel(plot_channel_reopen);
+            say("not stopped");
+        },
+        a + "\n");
+    EXPECT_EQ(r.status, 101);
+    EXPECT_EQ(r.out.rfind(plot_file_prompt + "Runtime error 101 at ", 0), 0u) << r.out;
+    EXPECT_EQ(read_file(a), std::string(50, 'a'));
+    std::remove(a.c_str());
+}
+
+// The set-up by orientation: rotated, upright, and any other value, which sends no rotation
+// and keeps the plot size as it was; with the plotter off nothing is sent or set.
+TEST(PlotterSetup, ByOrientation)
+{
+    const struct {
+        bool plotter_on;
+        uint8_t orientation;
+        const char* out;  // the stream, then plot_width, plot_height and paper_size
+    } cases[] = {
+        {true, 0, "IN;IP;IW;VS20;SP1RO90 10860 7910 4"},
+        {true, 1, "IN;IP;IW;VS20;SP1 7910 10860 4"},
+        {true, 2, "IN;IP;IW;VS20;SP1 1234 567 4"},
+        {false, 0, " 1234 567 0"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = run_in_child(
+            [&] {
+                plot_state = PlotState{};
+                select_plot_channel(plot_channel_file);  // the empty name: standard output
+                plot_state.plotter_on = c.plotter_on;
+                plot_state.orientation = c.orientation;
+                plot_state.plot_width = 1234;
+                plot_state.plot_height = 567;
+                plotter_setup();
+                close_plot_channel();
+                say(" " + std::to_string(plot_state.plot_width) + " " + std::to_string(plot_state.plot_height) + " " +
+                    std::to_string(plot_state.paper_size));
+            },
+            "\n");
+        EXPECT_EQ(r.out, plot_file_prompt + c.out) << int(c.orientation) << (c.plotter_on ? "" : " plotter off");
+    }
+}
+
+// A console that fills up in the middle of the prompt: the write that meets the full disk
+// stops the program at once (its failed call is the last before the stop in the log), and
+// the console holds the prompt up to there.
+TEST(PlotChannel, PromptStopsAtTheWriteThatFails)
+{
+    const std::string console = temp_path("prompt_console.txt");
+    const struct {
+        rlim_t room;         // bytes the console takes
+        const char* failed;  // the log line of the failing call
+    } cases[] = {
+        {0, "console_write_line \"\" error 101"},
+        {1, "console_write_line \"\" error 101"},
+        {2, "console_write_line \" Geben Sie Pfad und Name mit Erweiterung der Plotdatei ein:\" error 101"},
+        {62, "console_write \" z.B.: A:\\\\logar1.dat:   \" error 101"},
+    };
+    for (const auto& c : cases) {
+        int log_pipe[2];
+        ASSERT_EQ(pipe(log_pipe), 0);
+        const ChildResult r = run_in_child([&] {
+            const std::string log = "/dev/fd/" + std::to_string(log_pipe[1]);
+            if (!record_open(log.c_str())) _exit(3);
+            const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.room, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            plot_state = PlotState{};
+            select_plot_channel(plot_channel_file);
+        }, "x.plt\n");
+        close(log_pipe[1]);
+        const std::string log = read_to_end(log_pipe[0]);
+        close(log_pipe[0]);
+        EXPECT_EQ(r.status, 101) << c.room;
+        EXPECT_EQ(read_file(console), plot_file_prompt.substr(0, c.room)) << c.room;
+        const size_t stop = log.rfind("runtime_error 101 ");
+        ASSERT_NE(stop, std::string::npos) << log;
+        const size_t failed = log.rfind('\n', stop - 2);
+        EXPECT_EQ(log.substr(failed + 1, stop - failed - 2), c.failed) << c.room;
+        size_t failures = 0;
+        for (size_t at = log.find(" error 101\n"); at != std::string::npos; at = log.find(" error 101\n", at + 1)) ++failures;
+        EXPECT_EQ(failures, 1u) << c.room << ": the program went on after a failed write";
+    }
+    std::remove(console.c_str());
 }
 
 // No free handle: the open fails with 4, the stop message on the console.

@@ -138,6 +138,23 @@ TEST_F(WorldFit, EqualRatiosTakeTheHeightFit)
     EXPECT_EQ(plot_state.world.max.y, -17);
 }
 
+// Ratios equal once rounded, where the two fits part: 100/90 times 1.2 rounds to 4/3. The
+// height fit gives y exactly 30 per unit and x 30 / 1.2 rounded below 25; the width fit
+// would give x exactly 25 and y 25 * 1.2 rounded above 30.
+TEST_F(WorldFit, EqualRatiosTakeTheHeightFitWhereTheFitsDiffer)
+{
+    plot_state.aspect = 1.2L;
+    plot_state.world_width = 4.0L;
+    plot_state.world_height = 3.0L;
+    plot_state.screen_area = {{0, 90}, {100, 0}};
+    ASSERT_TRUE(same_bits((100.0L / 90.0L) * 1.2L, 4.0L / 3.0L)) << "no tie";
+    fit_screen();
+    EXPECT_TRUE(same_bits(plot_state.screen_xf.scale_y, 30.0L));
+    EXPECT_TRUE(same_bits(plot_state.screen_xf.scale_x, 0xc.7ffffffffffffffp+1L));
+    EXPECT_POINT(plot_state.screen_view.a, 0, 90);
+    EXPECT_POINT(plot_state.screen_view.b, 100, 0);
+}
+
 TEST_F(WorldFit, HeightFitCentresAcross)
 {
     // A tall world on a wide screen with non-square pixels.

@@ -8,7 +8,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -226,7 +229,7 @@ void expect_stop(const PlotRun& r, int number, const std::string& what, const st
 void limit_file_size(rlim_t bytes)
 {
     signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{bytes, bytes};
+    const rlimit limit{bytes, RLIM_INFINITY};  // the soft limit: what the disk takes
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
@@ -237,13 +240,27 @@ TEST(PlotStop, FileFaults)
     const std::string dir = temp_path("faults");
     mkdir(dir.c_str(), 0777);
     const std::string plot = golden(0);
-    const struct {
+    // A socket, and a device node whose driver is missing (made where the test may make
+    // one), open as no file: the drive is not ready.
+    const std::string socket_path = dir + "/plot.socket";
+    unlink(socket_path.c_str());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string driverless = dir + "/no-driver";
+    unlink(driverless.c_str());
+    const bool node_made = mknod(driverless.c_str(), S_IFCHR | 0666, makedev(240, 0)) == 0;  // a local-use major
+    struct Case {
         std::string answer;
         rlim_t file_limit;   // 0: none
         int number;
         long kept;           // bytes of the stream the file holds; -1: no file
         std::string words;   // on standard error
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
+        {socket_path, 0, 152, -1, "cannot create " + socket_path + ": No such device or address"},
         {"/nonexistent-dir/x.plt", 0, 3, -1, "cannot create /nonexistent-dir/x.plt: No such file or directory"},
         {dir + "/missing/x.plt", 0, 3, -1, "cannot create " + dir + "/missing/x.plt: No such file or directory"},
         {dir, 0, 5, -1, "cannot create " + dir + ": Is a directory"},
@@ -257,6 +274,7 @@ TEST(PlotStop, FileFaults)
         {dir + "/limit2560.plt", 2560, 101, 2560,  // only the close's hand-over fails
          "cannot write to " + dir + "/limit2560.plt: File too large"},
     };
+    if (node_made) cases.push_back({driverless, 0, 152, -1, "cannot create " + driverless + ": No such device or address"});
     for (const auto& c : cases) {
         const PlotRun r = run_plot(
             c.answer + "\n", {}, [&] { if (c.file_limit) limit_file_size(c.file_limit); },
@@ -269,6 +287,45 @@ TEST(PlotStop, FileFaults)
         EXPECT_EQ(std::find(r.log.begin(), r.log.end(), "close"), r.log.end()) << c.answer;
     }
     ASSERT_EQ(plot.size(), 2592u) << "the close hands over the last 32 bytes";
+    close(listener);
+    unlink(socket_path.c_str());
+    unlink(driverless.c_str());
+}
+
+// The plot program with the file size limited and its call log on a pipe (descriptor 3),
+// which the limit does not cut (the log of a run fits the pipe).
+PlotRun run_plot_limited(const std::string& answer, rlim_t file_limit)
+{
+    int log_pipe[2];
+    if (pipe(log_pipe) != 0) return {{-2, {}, {}}, {}};
+    const ProcessResult result = run_process(plot_harness, {"--log", "/dev/fd/3", "--key", "13"}, answer + "\n", [&] {
+        dup2(log_pipe[1], 3);
+        limit_file_size(file_limit);
+    });
+    close(log_pipe[1]);
+    const std::string log = read_to_end(log_pipe[0]);
+    close(log_pipe[0]);
+    return {result, lines_of(log)};
+}
+
+// A hand-over that fails in the middle of the stream stops the program at that write: the
+// full buffers before it were handed over, the failed one is the last call before the
+// stop (nothing is drawn or written after it), and the stop is not the one of the close.
+TEST(PlotStop, FailedHandOverStopsAtOnce)
+{
+    const std::string file = temp_path("midstream.plt");
+    const PlotRun at_close = run_plot_limited(file, 2560);
+    expect_stop(at_close, 101, "the close's hand-over");
+    for (const rlim_t limit : {rlim_t(1000), rlim_t(1024)}) {
+        const PlotRun r = run_plot_limited(file, limit);
+        const std::string what = "a file limit of " + std::to_string(limit);
+        expect_stop(r, 101, what);
+        ASSERT_GE(r.log.size(), 2u) << what;
+        EXPECT_EQ(r.log[r.log.size() - 2], "device_write 128 error 101") << what;
+        EXPECT_EQ(size_t(std::count(r.log.begin(), r.log.end(), "device_write 128")), limit / 128) << what;
+        EXPECT_NE(r.result.out, at_close.result.out) << what << ": the code location of the close";
+    }
+    std::remove(file.c_str());
 }
 
 // The console: a prompt that cannot be written, a name that cannot be read.
@@ -411,7 +468,7 @@ TEST(PlotStop, PortGoesAway)
     };
     for (const auto& c : cases) {
         const std::string log = temp_path("gone.log");
-        const StartedProcess p =
+        StartedProcess p =
             start_process(plot_harness, {"--log", log, "--port", "LPT1=" + c.node, "--key", "13"}, "LPT1\n");
         ASSERT_TRUE(wait_until_blocked_on(p.pid, c.node)) << c.what;
         for (const int fd : c.ends) close(fd);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "plot/real6.h"
+#include "tests/platform/child_process.h"
 #include "tests/support/mpfr_ref.h"
 #include "tests/support/ext_math.h"
 
@@ -101,6 +103,81 @@ TEST(Real6, RoundingAgreesWithMpfr)
         if (i % 4 == 0) m = (m & ~uint64_t(0xFFFFFF)) | 0x800000;  // exact ties
         const long double x = static_cast<long double>(ext_ldexp((long double)m, exp(rng) - 63) * (i % 2 ? -1 : 1));
         ASSERT_TRUE(same_bits(round_trip(x), ref_real6(x))) << i;
+    }
+}
+
+// Rounding up across a power of two carries into the exponent: the fraction wraps to zero
+// and the exponent grows by one, also from below the smallest Real6 into it. Just below
+// a carry the value stays.
+TEST(Real6, RoundingUpCarriesIntoTheExponent)
+{
+    const struct {
+        long double x, want;
+        int exponent;  // byte 0 of the result
+    } cases[] = {
+        {0x1.fffffffffep0L, 0x1.fffffffffep0L, 129},        // the largest below 2: exact
+        {0x1.fffffffffe7ffffep0L, 0x1.fffffffffep0L, 129},  // below the tie: down
+        {0x1.ffffffffffp0L, 2.0L, 130},                     // the tie: away from zero, a carry
+        {0x1.ffffffffff8p0L, 2.0L, 130},
+        {-0x1.ffffffffff8p0L, -2.0L, 130},
+        {0x1.ffffffffff8p100L, 0x1p101L, 230},
+        {0x1.ffffffffff8p-129L, 0x1p-128L, 1},              // into the smallest Real6
+        {0x1.fffffffffep126L, 0x1.fffffffffep126L, 255},    // the largest Real6
+    };
+    for (const auto& c : cases) {
+        Real6 r;
+        real6_round(c.x, r);
+        EXPECT_EQ(r.bytes[0], c.exponent) << double(c.x);
+        EXPECT_TRUE(same_bits(real6_widen(r), c.want)) << double(c.x);
+        EXPECT_TRUE(same_bits(real6_widen(r), ref_real6(c.x))) << double(c.x);
+    }
+}
+
+// Zero has no sign in a Real6: -0, a negative magnitude below the smallest and an 80-bit
+// denormal all round to the all-zero value; a Real6 zero with its sign bit set widens to -0.
+TEST(Real6, ZeroAndUnderflow)
+{
+    for (const long double x : {-0.0L, -0x1p-130L, std::numeric_limits<long double>::denorm_min()}) {
+        Real6 r;
+        real6_round(x, r);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(r.bytes[i], 0) << double(x) << " byte " << i;
+    }
+    EXPECT_TRUE(same_bits(real6_widen(Real6{{0, 0, 0, 0, 0, 0x80}}), -0.0L));
+}
+
+// A magnitude that rounds beyond the largest Real6 is an overflow (205); infinity and NaN
+// are no Real6 at all (207).
+TEST(Real6, OverflowAndNonNumbersStop)
+{
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const struct {
+        const char* what;
+        long double x;
+        int status;  // 0: no stop
+    } cases[] = {
+        {"the largest Real6", 0x1.fffffffffep126L, 0},
+        {"rounds up beyond the largest", 0x1.ffffffffff8p126L, 205},
+        {"2^127", 0x1p127L, 205},
+        {"below -2^127", -0x1.8p127L, 205},
+        {"the largest 80-bit value", 0x1.fffffffffffffffep16383L, 205},
+        {"infinity", inf, 207},
+        {"minus infinity", -inf, 207},
+        {"NaN", std::numeric_limits<long double>::quiet_NaN(), 207},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = run_in_child([&] {
+            Real6 out;
+            real6_round(c.x, out);
+            _exit(0);
+        });
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.out;
+        if (c.status != 0) {
+            char head[32];
+            std::snprintf(head, sizeof head, "Runtime error %03d at ", c.status);
+            EXPECT_EQ(r.out.rfind(head, 0), 0u) << c.what << ": " << r.out;
+        } else {
+            EXPECT_EQ(r.out, "") << c.what;
+        }
     }
 }
 

@@ -16,6 +16,16 @@ inline std::string temp_path(std::string_view name)
            std::string(name);
 }
 
+// Everything readable from fd up to its end (a pipe: until every writer has closed it).
+inline std::string read_to_end(int fd)
+{
+    std::string bytes;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, size_t(n));
+    return bytes;
+}
+
 // The whole file, or "<missing>".
 inline std::string read_file(const std::string& path)
 {
