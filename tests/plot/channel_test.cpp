@@ -386,8 +386,13 @@ TEST(PlotterSetup, ByOrientation)
                 plot_state.plot_height = 567;
                 plotter_setup();
                 close_plot_channel();
-                say(" " + std::to_string(plot_state.plot_width) + " " + std::to_string(plot_state.plot_height) + " " +
-                    std::to_string(plot_state.paper_size));
+                // Appended: on " " + a temporary GCC 12 at -O2 sees a false overlap (-Wrestrict).
+                std::string sizes;
+                for (const int16_t v : {plot_state.plot_width, plot_state.plot_height, plot_state.paper_size}) {
+                    sizes += ' ';
+                    sizes += std::to_string(v);
+                }
+                say(sizes);
             },
             "\n");
         EXPECT_EQ(r.out, plot_file_prompt + c.out) << int(c.orientation) << (c.plotter_on ? "" : " plotter off");
