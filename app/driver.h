@@ -21,7 +21,7 @@ extern const bool builtin_plotter_on;
 // The program start: program_start, the library's initialisation, then the whole job.
 // Does not return.
 [[noreturn]] void program_main();
-// The run-time support's part of the start: the standard descriptors and signals
+// What is readied before the library starts: the standard descriptors and signals
 // (runtime_start), then the floating-point traps.
 void program_start();
 [[noreturn]] void run_program();

@@ -35,7 +35,7 @@ void runtime_say_failure(int stop);
 
 #include <cstddef>
 
-// The start of the run-time support, before anything is opened; once per run. A standard
+// Readies the process before anything is opened; once per run. A standard
 // descriptor (0 to 2) found closed gets /dev/null, so that nothing opened later (the plot
 // file, the X connection) takes its number, while the console still treats it as closed
 // (runtime_standard_fd). SIGXFSZ is held off for the run: a write beyond the file-size
