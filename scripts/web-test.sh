@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh web-test >&2
 command -v npm >/dev/null || scripts/setup.sh npm >&2
 pages=$(scripts/web.sh --build-only)
+# Node trusts only its own bundled authorities; the system's store (what apt and curl
+# trust, a local authority included) is added unless the caller chose one.
+if [[ -z "${NODE_EXTRA_CA_CERTS:-}" && -r /etc/ssl/certs/ca-certificates.crt ]]; then
+  export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
+fi
 # The locked versions, without running any package's install scripts.
 (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 timeout -k 10 180 node tests/web/run.mjs "$pages" "$@"
