@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/platform/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/mpfr_ref.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
@@ -14,14 +15,6 @@ namespace {
 
 const std::string source_dir = INTERSECT_SOURCE_DIR_PATH;
 const std::string harness = INTERSECT_MEMORY_PATH;
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 struct HarnessRun {
     ProcessResult result;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/platform/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/prompt.h"
 #include "tests/support/run_process.h"
 
@@ -18,14 +19,6 @@ namespace {
 const std::string source_dir = INTERSECT_SOURCE_DIR_PATH;
 const std::string screen_harness = INTERSECT_MEMORY_PATH;
 const std::string plot_harness = INTERSECT_PLOT_MEMORY_PATH;
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 const std::string golden_plot = read_file(source_dir + "/tests/golden/intersect-plot-o0.plt");
 

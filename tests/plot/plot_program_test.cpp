@@ -24,6 +24,7 @@
 #include <tuple>
 
 #include "tests/platform/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/prompt.h"
 #include "tests/support/mpfr_ref.h"
 #include "tests/support/png_read.h"
@@ -40,14 +41,6 @@ const std::string esc = "\x1b";
 std::string golden(int orientation)
 {
     return read_file(source_dir + std::string("/tests/golden/intersect-plot-o") + std::to_string(orientation) + ".plt");
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 struct PlotRun {

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sstream>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 // A file name in the temporary directory ($TMPDIR or /tmp), unique to this process.
 inline std::string temp_path(std::string_view name)
@@ -24,6 +26,15 @@ inline std::string read_to_end(int fd)
     ssize_t n;
     while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, size_t(n));
     return bytes;
+}
+
+// The text's lines, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // The whole file, or "<missing>".
