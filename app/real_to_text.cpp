@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include "platform/wide.h"
+
 namespace {
 
 constexpr int image_digits = 18;
@@ -29,8 +31,6 @@ struct BigNat {
     int len;  // limbs in use; the top one is nonzero, 0 for the value zero
     uint64_t limb[big_limbs];
 };
-
-using Wide = unsigned __int128;
 
 void big_set(uint64_t v, BigNat& a)
 {

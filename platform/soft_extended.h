@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/wide.h"
+
 struct SoftExtended {
     uint64_t significand;    // with its explicit integer bit (bit 63)
     uint16_t sign_exponent;  // sign in bit 15, biased exponent below
@@ -27,6 +29,7 @@ struct SoftExtended {
 
     // For tests and benchmarks, which compare with the hardware's reals: exact from double
     // and from an x87 long double; a wider long double (a 128-bit quad real) is rounded to
+    // nearest. Back to a long double that is only a double (32-bit ARM), rounded to
     // nearest. The system's own code writes its constants as _ext literals instead.
     SoftExtended(long double v);
     SoftExtended(double v) : SoftExtended(static_cast<long double>(v)) {}
@@ -56,7 +59,6 @@ struct SoftExtended {
 
 namespace soft_extended_detail {
 
-using Wide = unsigned __int128;
 constexpr int bias = 16383;
 constexpr uint16_t max_exponent = 0x7FFF;
 
@@ -156,10 +158,12 @@ SOFT_EXTENDED_INLINE uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d, 
     asm("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
     remainder = r;
     return q;
-#else
+#elif defined(__SIZEOF_INT128__)
     const Wide n = (Wide(hi) << 64) | lo;
     remainder = uint64_t(n % d);
     return uint64_t(n / d);
+#else
+    return portable_wide_detail::div_128_64(hi, lo, d, remainder);
 #endif
 }
 

@@ -24,8 +24,11 @@ SoftExtended::operator long double() const
 
 #else
 
-// A long double with more than 64 significand bits and at least the x87's exponent range.
-static_assert(LDBL_MANT_DIG > 64 && LDBL_MAX_EXP >= 16384, "long double must hold every 80-bit value");
+// A long double with more than 64 significand bits and at least the x87's exponent range
+// (a quad real), which holds every 80-bit value; or one that is a double (32-bit ARM),
+// every value of which is an 80-bit value, and to which a conversion rounds.
+static_assert((LDBL_MANT_DIG > 64 && LDBL_MAX_EXP >= 16384) || LDBL_MANT_DIG == 53,
+              "long double must be a quad real or a double");
 
 SoftExtended::SoftExtended(long double v)
 {
