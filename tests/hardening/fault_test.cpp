@@ -209,11 +209,11 @@ TEST(FpFault, OverflowInTheVectorArithmetic)
 {
     expect_stop_near(run_trapped([] {
         Extended r;
-        vec_dot({1e3000L, 0}, {1e3000L, 0}, r);
+        vec_dot({extended_from_bits({false, 0x66EC, 0xDC724CD44411AF53}) /* 1e3000 */, 0}, {extended_from_bits({false, 0x66EC, 0xDC724CD44411AF53}) /* 1e3000 */, 0}, r);
     }), 205, code_of(&vec_dot), vec_code_span);
     expect_stop_near(run_trapped([] {
         Extended len;
-        vec_length({2e2466L, 0}, len);  // the square exceeds the largest 80-bit value
+        vec_length({extended_from_bits({false, 0x5FFF, 0xEAB388127BCCAFF7}) /* 2e2466 */, 0}, len);  // the square exceeds the largest 80-bit value
     }), 205, code_of(&vec_length), vec_code_span);
 }
 
@@ -230,9 +230,9 @@ TEST(FpFault, DivisionByZeroInTheScreenFit)
     // A window of height zero: the height fit divides the screen height by it.
     expect_stop_near(run_trapped([] {
         plot_state = PlotState{};
-        plot_state.aspect = 1.0L;
-        plot_state.world_width = 10.0L;
-        plot_state.world_height = 0.0L;
+        plot_state.aspect = 1.0_ext;
+        plot_state.world_width = 10.0_ext;
+        plot_state.world_height = 0.0_ext;
         set_default_screen_area();
         fit_screen();
     }), 200, code_of(&fit_screen), fit_code_span);
@@ -240,7 +240,7 @@ TEST(FpFault, DivisionByZeroInTheScreenFit)
 
 TEST(FpFault, ZeroScaleIsADivisionByZero)
 {
-    const ChildResult r = run_trapped([] { set_world_from_scale(0.0L); });
+    const ChildResult r = run_trapped([] { set_world_from_scale(0.0_ext); });
     uintptr_t offset = 0;
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(stop_location(r.out, 200, offset)) << r.out;
@@ -252,12 +252,12 @@ TEST(FpFault, ZeroScaleIsADivisionByZero)
 TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
 {
     // Far on either side: the origin's coordinate lies below -2^31 or above 2^31 - 1.
-    for (const long double corner : {1e9L, -1e9L}) {
+    for (const Extended corner : {1e9_ext, -1e9_ext}) {
         const ChildResult r = run_trapped([corner] {
             plot_state = PlotState{};
-            plot_state.aspect = 1.0L;
+            plot_state.aspect = 1.0_ext;
             plot_state.world.min = {corner, corner};
-            set_world_from_scale(0.5L);
+            set_world_from_scale(0.5_ext);
             set_default_screen_area();
             fit_screen();
         });
@@ -266,9 +266,9 @@ TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
     // Just inside the range the fit goes through.
     const ChildResult inside = run_trapped([] {
         plot_state = PlotState{};
-        plot_state.aspect = 1.0L;
-        plot_state.world.min = {1e8L, 1e8L};
-        set_world_from_scale(0.5L);
+        plot_state.aspect = 1.0_ext;
+        plot_state.world.min = {1e8_ext, 1e8_ext};
+        set_world_from_scale(0.5_ext);
         set_default_screen_area();
         fit_screen();
         DevPoint s{}, p{};
@@ -296,10 +296,10 @@ TEST(FpFault, MappingOfARejectedSegmentStillStops)
         int status;
         bool in_the_mapping;
     } cases[] = {
-        {"corners beyond 32 bits", 1e12L, {-5, 20}, {15, 20}, 207, true},
-        {"corners beyond the largest real", 1e4932L, {-5, 20}, {15, 20}, 205, true},
-        {"an end that is not a number", 10.0L, {nan, 20}, {5, 20}, 207, false},
-        {"a window that maps cleanly", 10.0L, {-5, 20}, {15, 20}, 0, false},
+        {"corners beyond 32 bits", 1e12_ext, {-5, 20}, {15, 20}, 207, true},
+        {"corners beyond the largest real", extended_from_bits({false, 0x7FFE, 0xD72CB2A95C7EF6CD}) /* 1e4932 */, {-5, 20}, {15, 20}, 205, true},
+        {"an end that is not a number", 10.0_ext, {nan, 20}, {5, 20}, 207, false},
+        {"a window that maps cleanly", 10.0_ext, {-5, 20}, {15, 20}, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,7 +2,7 @@
 // MPFR: bit for bit, for every constant of the program and for awkward decimals.
 #include <gtest/gtest.h>
 
-#include <mpfr.h>
+#include "tests/support/mpfr_ref.h"
 
 #include <cfloat>
 #include <cstring>
@@ -74,7 +74,10 @@ TEST(SoftExtendedLiteral, EqualsTheCompilersLiteralAndMpfr)
             EXPECT_TRUE(same(c.soft, c.hardware)) << c.text;
         }
         mpfr_set_str(r, c.text, 10, MPFR_RNDN);
-        EXPECT_TRUE(same(c.soft, mpfr_get_ld(r, MPFR_RNDN))) << c.text << " (MPFR)";
+        const ExtendedBits want = extended_bits(ref_get(r));
+        EXPECT_TRUE(c.soft.significand == want.significand &&
+                    c.soft.sign_exponent == ((want.negative ? 0x8000 : 0) | want.exponent))
+            << c.text << " (MPFR)";
     }
     mpfr_clear(r);
 }

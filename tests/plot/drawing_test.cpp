@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plot/clip.h"
+#include "plot/convert.h"
 #include "plot/fit.h"
 #include "plot/frame.h"
 #include "plot/real6.h"
@@ -14,7 +15,7 @@ namespace {
 
 using Drawing = ScreenFixture;
 
-Real6 real6(long double v)
+Real6 real6(Extended v)
 {
     Real6 r;
     real6_round(v, r);
@@ -23,7 +24,7 @@ Real6 real6(long double v)
 
 void driver_ticks()
 {
-    draw_ticks(real6(0.3L), real6(2.0L), real6(10.0L));
+    draw_ticks(real6(0.3_ext), real6(2.0_ext), real6(10.0_ext));
 }
 
 // The positions of the marks drawn, as the first device coordinate of each move.
@@ -37,7 +38,7 @@ std::vector<std::string> moves(const Lines& lines)
 
 TEST_F(Drawing, AxesOfAWindowWithoutTheOriginLieOnTheFrame)
 {
-    plot_state.aspect = 1.0L;
+    plot_state.aspect = 1.0_ext;
     plot_state.world.min = {5, 5};
     plot_state.world_width = 10;
     plot_state.world_height = 7;
@@ -92,26 +93,26 @@ TEST_F(Drawing, TickLoopsStopBeforeTheirMargins)
     // ymin = -18.05: the negative minor loop on y keeps minor_len (0.1) from the edge and
     // stops at -16, while the x axis with xmin = -18.05 gets its mark at -18.
     default_window();
-    plot_state.world.min = {-18.05L, -18.05L};
+    plot_state.world.min = {-18.05_ext, -18.05_ext};
     fit_devices();
     driver_ticks();
     const Lines m = moves(drawn());
-    const auto x_mark = [](long double v) {
-        return int(static_cast<long double>(v * plot_state.screen_xf.scale_x + plot_state.screen_xf.off_x + 0.5L));
+    const auto x_mark = [](Extended v) {
+        return int(trunc_to_int32(v * plot_state.screen_xf.scale_x + plot_state.screen_xf.off_x + 0.5_ext));
     };
-    const auto y_mark = [](long double v) {
-        return int(static_cast<long double>(plot_state.screen_xf.off_y - v * plot_state.screen_xf.scale_y + 0.5L));
+    const auto y_mark = [](Extended v) {
+        return int(trunc_to_int32(plot_state.screen_xf.off_y - v * plot_state.screen_xf.scale_y + 0.5_ext));
     };
-    const auto has_x = [&](long double v) {
+    const auto has_x = [&](Extended v) {
         const std::string prefix = "move_to " + std::to_string(x_mark(v)) + " ";
         return std::any_of(m.begin(), m.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     };
-    const auto has_y = [&](long double v) {
+    const auto has_y = [&](Extended v) {
         std::string suffix = " ";
         suffix += std::to_string(y_mark(v));
         return std::any_of(m.begin(), m.end(), [&](const std::string& l) {
             return l.size() > suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-                   l.rfind("move_to " + std::to_string(x_mark(-0.1L)), 0) == 0;
+                   l.rfind("move_to " + std::to_string(x_mark(-0.1_ext)), 0) == 0;
         });
     };
     EXPECT_TRUE(has_x(-18));
@@ -122,8 +123,8 @@ TEST_F(Drawing, TickLoopsStopBeforeTheirMargins)
 TEST_F(Drawing, MarksAtTheEdgeAreNotDrawn)
 {
     // A window whose right edge lies exactly on a major mark, and one 0.002 beyond it.
-    for (const auto& [xmax, marks] : {std::pair{30.0L, 3}, std::pair{30.002L, 4}}) {
-        plot_state.aspect = 1.0L;
+    for (const auto& [xmax, marks] : {std::pair{30.0_ext, 3}, std::pair{30.002_ext, 4}}) {
+        plot_state.aspect = 1.0_ext;
         plot_state.world.min = {-1, -1};
         plot_state.world_width = xmax + 1;
         plot_state.world_height = 2;
@@ -131,14 +132,14 @@ TEST_F(Drawing, MarksAtTheEdgeAreNotDrawn)
         fit_devices();
         // With a minor step of 100 every loop but the positive major one on x draws only its
         // mark at the origin: seven of them.
-        draw_ticks(real6(0.3L), real6(100.0L), real6(10.0L));
+        draw_ticks(real6(0.3_ext), real6(100.0_ext), real6(10.0_ext));
         EXPECT_EQ(drawn().size(), size_t(marks + 7) * 3) << double(xmax);
     }
 }
 
 TEST_F(Drawing, ClippedLinesSetPenPositionAndVisibility)
 {
-    plot_state.aspect = 1.0L;
+    plot_state.aspect = 1.0_ext;
     plot_state.world.min = {0, 0};
     plot_state.world_width = 10;
     plot_state.world_height = 10;

@@ -141,18 +141,18 @@ std::vector<Stroke> strokes_of(const std::string& plot)
 // origin 2924, 5473).
 TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
 {
-    const Ref height = Ref(ref_decimal("9.85")) / Ref(ref_decimal("0.5")) * Ref(2.0L);
-    const Ref width = Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0L) / Ref(10860.0L))) * Ref(2.0L);
+    const Ref height = Ref(ref_decimal("9.85")) / Ref(ref_decimal("0.5")) * Ref(2.0_ext);
+    const Ref width = Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0_ext) / Ref(10860.0_ext))) * Ref(2.0_ext);
     struct Case {
         int orientation;
         Ref scale;
         int off_x, off_y;
     };
-    const Case cases[] = {{0, Ref(7910.0L) / height, 4015, 4015}, {1, Ref(7910.0L) / width, 2924, 5473}};
-    const long double major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
+    const Case cases[] = {{0, Ref(7910.0_ext) / height, 4015, 4015}, {1, Ref(7910.0_ext) / width, 2924, 5473}};
+    const Extended major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
     struct Loop {
         bool y_axis;
-        long double step, half;
+        Extended step, half;
         int count;
     };
     const Loop loops[] = {{false, 10, major, 4}, {false, 2, minor, 18}, {false, -10, major, 2}, {false, -2, minor, 10},
@@ -161,11 +161,11 @@ TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
         const std::vector<Stroke> strokes = strokes_of(golden(c.orientation));
         // The frame's first side (a move, then a stroke), two axes, 58 marks, two lines.
         ASSERT_EQ(strokes.size(), 1u + 2u + 58u + 2u) << "orientation " << c.orientation;
-        const auto unit = [&](long double v, int off) { return int((Ref(v) * c.scale + Ref((long double)off)).ld()); };
+        const auto unit = [&](Extended v, int off) { return int((Ref(v) * c.scale + Ref(Extended(off))).trunc()); };
         size_t k = 3;
         for (const Loop& loop : loops) {
             for (int i = 0; i < loop.count; ++i, ++k) {
-                const long double v = loop.step * i;
+                const Extended v = loop.step * i;
                 const Stroke& s = strokes[k];
                 const Stroke want = loop.y_axis ? Stroke{unit(-loop.half, c.off_x), unit(v, c.off_y), unit(loop.half, c.off_x),
                                                          unit(v, c.off_y), 7}
