@@ -113,8 +113,28 @@ int initial_scale()
     return scale < 1 ? 1 : scale;
 }
 
-// A pixel of 1 to 4 bytes: the low bytes of its value, on a little-endian machine.
-void put_pixel(uint8_t* at, int bytes, uint32_t value) { std::memcpy(at, &value, size_t(bytes)); }
+// A pixel of 1 to 4 bytes as SDL keeps it: 2 and 4 bytes as an integer in the machine's
+// byte order, 3 bytes the value's low three from the most significant on a big-endian
+// machine (from the least on a little-endian one).
+void put_pixel(uint8_t* at, int bytes, uint32_t value)
+{
+    switch (bytes) {
+    case 1: *at = uint8_t(value); break;
+    case 2: {
+        const uint16_t v = uint16_t(value);
+        std::memcpy(at, &v, 2);
+        break;
+    }
+    case 3:
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+        at[0] = uint8_t(value >> 16), at[1] = uint8_t(value >> 8), at[2] = uint8_t(value);
+#else
+        at[0] = uint8_t(value), at[1] = uint8_t(value >> 8), at[2] = uint8_t(value >> 16);
+#endif
+        break;
+    default: std::memcpy(at, &value, 4); break;
+    }
+}
 
 // The framebuffer into the window's surface: nearest-neighbour at a whole-number scale,
 // centred on black.
