@@ -70,6 +70,7 @@ for arch in "${roots_wanted[@]}"; do
   echo "Unpacking into $root: $(echo $list)"
   rm -rf "$root" "$root.debs"
   mkdir -p "$root" "$root.debs"
+  chmod a+rwx "$root.debs"  # apt fetches as its own user where it can
   # shellcheck disable=SC2086
   (cd "$root.debs" && apt-get download -q $list)
   for deb in "$root.debs"/*.deb; do dpkg-deb -x "$deb" "$root"; done
