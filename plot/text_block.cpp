@@ -1,6 +1,6 @@
 #include "plot/text_block.h"
 
-#include "platform/graph.h"
+#include "platform/screen/graph.h"
 #include "plot/channel.h"
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"

@@ -7,7 +7,7 @@
 
 #include "tests/e2e/memory_picture.h"
 #include "tests/e2e/x_session.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
 
