@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "platform/screen/keyboard.h"
-#include "platform/screen/screen.h"
 
 namespace {
 

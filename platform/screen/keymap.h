@@ -46,5 +46,5 @@ PcKey keymap_translate(Key key, uint8_t modifiers);
 // lets a backend follow the layout for the keys that carry a character.
 Key keymap_key_of_char(char c);
 
-// The key press into the keyboard buffer (platform/screen.h).
+// The key press into the keyboard buffer (platform/screen/keyboard.h).
 void keymap_press(Key key, uint8_t modifiers);

@@ -1,5 +1,5 @@
 // The screen's shared core: the framebuffer, the palette and the graphics operations of
-// platform/graph.h. Backends only show the framebuffer and fill the keyboard buffer.
+// platform/screen/graph.h. Backends only show the framebuffer and fill the keyboard buffer.
 #include "platform/screen/screen.h"
 
 #include <cstdarg>

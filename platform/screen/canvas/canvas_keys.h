@@ -1,5 +1,5 @@
 // The page's keys onto the PC keyboard's: a KeyboardEvent's physical key code ("KeyA",
-// "ArrowUp", ...) and its modifier state into our own key identifiers (platform/keymap.h).
+// "ArrowUp", ...) and its modifier state into our own key identifiers (platform/screen/keymap.h).
 // Plain code with no browser call, so that the table is tested on every build.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The canvas backend of the screen: the framebuffer shown in a web page's canvas, and a
-// PC keyboard fed from the page's key events. The page (platform/canvas/page/) owns the
+// PC keyboard fed from the page's key events. The page (platform/screen/canvas/page/) owns the
 // canvas, the key queue and the console area; this side only converts and waits.
 //
 // The program runs on the page's only thread, so every wait yields to the browser
@@ -35,7 +35,7 @@ EM_JS(void, page_present, (const uint8_t* rgba, int width, int height), {
 });
 
 // The next key event: its KeyboardEvent.code into `code`; returns the modifier bits
-// (platform/keymap.h) and, shifted by 8, the letter it typed; -1 when there is none.
+// (platform/screen/keymap.h) and, shifted by 8, the letter it typed; -1 when there is none.
 EM_JS(int, page_next_key, (char* code, int size), {
     const key = Module.page.nextKey();
     if (!key) return -1;

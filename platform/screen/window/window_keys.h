@@ -1,5 +1,5 @@
 // The window's keys onto the PC keyboard's: SDL's physical keys and modifier state into
-// our own key identifiers (platform/keymap.h). No SDL call is made here.
+// our own key identifiers (platform/screen/keymap.h). No SDL call is made here.
 #pragma once
 
 #include <SDL2/SDL_keyboard.h>

@@ -1,7 +1,7 @@
 // The page of one program (data-program on this script: "intersect" or "intersect-plot"):
 // loads its WebAssembly, shows its screen in the canvas, hands it the page's keys and the
 // typed line, shows what it writes on standard output, and its exit status at the end.
-// The program's side is platform/canvas/canvas_screen.cpp; it calls Module.page.
+// The program's side is platform/screen/canvas/canvas_screen.cpp; it calls Module.page.
 'use strict';
 (function () {
   const program = document.currentScript.dataset.program;
@@ -15,7 +15,7 @@
   const download = document.getElementById('download');
   const downloadLink = document.getElementById('download-link');
 
-  // Modifier bits as platform/keymap.h has them.
+  // Modifier bits as platform/screen/keymap.h has them.
   const MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4, MOD_CAPS_LOCK = 8, MOD_NUM_LOCK = 16;
 
   // What a test or the benchmark reads: times from the navigation on (performance.now()).
