@@ -45,3 +45,6 @@ done
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# What this project installed, so that it can be removed again (README: removing).
+mkdir -p build
+printf '%s\n' "${missing[@]}" >> build/installed-packages.txt
