@@ -46,7 +46,14 @@ done
 (( ${#missing[@]} + ${#roots_wanted[@]} )) || exit 0
 
 sudo=()
-(( EUID == 0 )) || sudo=(sudo)
+if (( EUID != 0 )); then
+  if command -v sudo >/dev/null; then
+    sudo=(sudo)
+  elif (( ${#missing[@]} )); then
+    echo "setup.sh: installing ${missing[*]} needs root: run this as root, or install sudo" >&2
+    exit 1
+  fi
+fi
 export DEBIAN_FRONTEND=noninteractive
 apt=(apt-get -o DPkg::Lock::Timeout=900)
 new_architecture=
@@ -61,6 +68,9 @@ fi
 if (( ${#missing[@]} )); then
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
+  # What this project installed, so that it can be removed again (README: removing).
+  mkdir -p build
+  printf '%s\n' "${missing[@]}" >> build/installed-packages.txt
 fi
 
 # Unpacked as a merged /usr, each absolute link made to point inside the root.
