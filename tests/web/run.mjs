@@ -374,6 +374,9 @@ for (const row of [
   { file: 'intersect.wasm', why: 'cut off, with no length given', says: /it arrived incomplete or damaged \(98 KiB/,
     answer: () => ({ responseCode: 200, body: wasmBytes().subarray(0, 100000).toString('base64'),
       responseHeaders: [{ name: 'Content-Type', value: 'application/wasm' }] }) },
+  { file: 'intersect.js', why: 'cut off, with no length given', says: /it arrived incomplete or damaged \(29 KiB/,
+    answer: () => ({ responseCode: 200, body: fs.readFileSync(path.join(pageDir, 'intersect.js')).subarray(0, 30000).toString('base64'),
+      responseHeaders: [{ name: 'Content-Type', value: 'text/javascript' }] }) },
   { file: 'intersect.wasm', why: 'lost with a reset connection', says: /there is no connection to the server.*reload the page/,
     fail: 'ConnectionReset' },
   { file: 'intersect.js', why: 'lost with no connection at all', says: /there is no connection to the server/,
@@ -438,6 +441,27 @@ test('intersect: on a slow network the status shows how far the files have come,
   }
 });
 
+// A request held back: the page says it is still loading until the file is there, then draws.
+test('intersect: while intersect.wasm is held back the status says it loads, then the picture comes', async (client, base) => {
+  const held = [];
+  const paused = (e) => held.push(e.requestId);
+  client.on('Fetch.requestPaused', paused);
+  try {
+    await client.Fetch.enable({ patterns: [{ urlPattern: '*/intersect.wasm' }] });
+    await openProgram(client, base, 'intersect');
+    await waitFor('the held request', 5000, () => held.length > 0);
+    await sleep(1000);
+    assert.match(await statusText(client), /^Loading intersect: \d+ KiB\.$|^Loading intersect: waiting for the server\.$/);
+    assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null);
+    await client.Fetch.continueRequest({ requestId: held[0] });
+    await waitPicture(client);
+    assertSamePicture(await canvasPixels(client));
+  } finally {
+    await client.Fetch.disable();
+    client.removeListener('Fetch.requestPaused', paused);
+  }
+});
+
 test('intersect: with JavaScript off the page says what it needs', async (client, base) => {
   await client.Emulation.setScriptExecutionDisabled({ value: true });
   try {
@@ -445,6 +469,8 @@ test('intersect: with JavaScript off the page says what it needs', async (client
     const text = await evaluate(client, 'document.body.innerText');
     assert.match(text, /needs JavaScript: allow JavaScript for this page and reload it\./);
     assert.equal(await statusText(client), '', 'no status that says it loads');
+    assert.equal(await evaluate(client, `getComputedStyle(document.getElementById('screen')).display`), 'none',
+      'no empty picture');
   } finally {
     await client.Emulation.setScriptExecutionDisabled({ value: false });
   }

@@ -175,6 +175,7 @@
       page.plotName = new TextDecoder().decode(typed.subarray(0, 255));
       lineField.disabled = true;
       lineSend.disabled = true;
+      showStatus(program + ' is drawing.');
       canvas.focus();
     });
   }
@@ -278,9 +279,11 @@
       progress.max = total;
       progress.value = received;
       showStatus('Loading ' + program + ': ' + kib(received) + ' of ' + kib(total) + ' KiB (' + percent + ' %).');
-    } else {
+    } else if (received > 0) {
       progress.removeAttribute('value');
       showStatus('Loading ' + program + ': ' + kib(received) + ' KiB.');
+    } else {
+      showStatus('Loading ' + program + ': waiting for the server.');
     }
   }
 
@@ -360,6 +363,7 @@
   }
 
   async function load() {
+    progress.hidden = false;
     const js = program + '.js';
     const wasm = program + '.wasm';
     let wasmBytes;
@@ -378,7 +382,14 @@
     } else {
       showProgress(0, 0);
       const [jsBytes, bytes] = await fetchAll([js, wasm]);
-      runScript(new TextDecoder().decode(jsBytes));
+      const text = new TextDecoder().decode(jsBytes);
+      try {
+        new Function(text); // eslint-disable-line no-new-func -- only compiled, to find a damaged file
+      } catch (e) {
+        throw failed(js, 'it arrived incomplete or damaged (' + kib(jsBytes.length) + ' KiB that the browser cannot run)',
+          rebuild);
+      }
+      runScript(text);
       wasmBytes = bytes;
     }
     if (typeof createIntersectProgram !== 'function') { // eslint-disable-line no-undef
