@@ -653,6 +653,8 @@ try {
   // Every test loads the files afresh, so that the Fetch domain and the network emulation see them.
   await client.Network.enable();
   await client.Network.setCacheDisabled({ cacheDisabled: true });
+  // The page has the focus, as in a window in front: focus rings show as a person sees them.
+  await client.Emulation.setFocusEmulationEnabled({ enabled: true });
   const pageErrors = [];
   client.Runtime.exceptionThrown((e) => pageErrors.push(e.exceptionDetails.exception?.description ?? e.exceptionDetails.text));
   for (const { name, body } of tests) {
