@@ -367,7 +367,7 @@ for (const row of [
     answer: { responseCode: 404, body: Buffer.from('File not found').toString('base64') } },
   { file: 'intersect.wasm', why: 'refused by a failing server (503)', says: /HTTP status 503\b.*try again later/,
     answer: { responseCode: 503, body: '' } },
-  { file: 'intersect.wasm', why: 'cut off short of its length', says: /it arrived incomplete \(98 of 199 KiB\); reload the page/,
+  { file: 'intersect.wasm', why: 'cut off short of its length', says: () => new RegExp(`it arrived incomplete \\(98 of ${Math.round(wasmBytes().length / 1024)} KiB\\); reload the page`),
     answer: () => ({ responseCode: 200, body: wasmBytes().subarray(0, 100000).toString('base64'),
       responseHeaders: [{ name: 'Content-Type', value: 'application/wasm' },
         { name: 'Content-Length', value: String(wasmBytes().length) }] }) },
@@ -394,7 +394,7 @@ for (const row of [
       const failure = await waitFor('the failure', 10000, () => evaluate(client, 'intersectPage.loadFailure'));
       assert.equal(await statusText(client), failure);
       assert.match(failure, new RegExp(`^The page could not load ${row.file.replace('.', '\\.')}: `));
-      assert.match(failure, row.says);
+      assert.match(failure, typeof row.says === 'function' ? row.says() : row.says);
       assert.match(failure, /^[^]*[^.]\.$/, 'one sentence, ended by a full stop');
       assert.doesNotMatch(failure.slice(0, -1), /[.!?]\s/, 'one sentence');
       assert.doesNotMatch(failure, /Aborted|RuntimeError|CompileError|ASSERTIONS/);
