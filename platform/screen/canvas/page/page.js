@@ -272,15 +272,25 @@
   const kib = (bytes) => Math.round(bytes / 1024);
   const rebuild = 'build the pages again (scripts/web.sh builds and serves them) and reload the page';
 
+  // The bar follows every part that arrives; the status line, a live region that a screen
+  // reader reads out, changes only in steps of 5 % (or 16 KiB where the total is unknown).
+  let progressStep = null;
   function showProgress(received, total) {
     if (!running) return; // a file has failed: its sentence stays
-    if (total > 0 && received <= total) {
-      const percent = Math.floor(received * 100 / total);
+    const known = total > 0 && received <= total;
+    const step = known ? 'p' + Math.floor(received * 20 / total) : 'k' + Math.floor(received / 16384);
+    if (known) {
       progress.max = total;
       progress.value = received;
+    } else {
+      progress.removeAttribute('value');
+    }
+    if (step === progressStep) return;
+    progressStep = step;
+    if (known) {
+      const percent = Math.floor(received * 100 / total);
       showStatus('Loading ' + program + ': ' + kib(received) + ' of ' + kib(total) + ' KiB (' + percent + ' %).');
     } else if (received > 0) {
-      progress.removeAttribute('value');
       showStatus('Loading ' + program + ': ' + kib(received) + ' KiB.');
     } else {
       showStatus('Loading ' + program + ': waiting for the server.');
