@@ -63,6 +63,15 @@ char state_of(pid_t pid)
     return field.empty() ? '?' : field[0];
 }
 
+// Whether the child sleeps in poll(2). Where /proc names the kernel function it sleeps in
+// (wchan), that must be poll's; where it does not, the state alone tells ('S').
+bool waits_in_poll(pid_t pid)
+{
+    if (state_of(pid) != 'S') return false;
+    const std::string wchan = read_file("/proc/" + std::to_string(pid) + "/wchan");
+    return wchan == "<missing>" || wchan == "0" || wchan.find("poll") != std::string::npos;
+}
+
 long file_size(const std::string& path)
 {
     struct stat st {};
@@ -494,12 +503,15 @@ int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -
 TEST(StreamKinds, EveryKindOfChannel)
 {
     const std::string dir = fresh_dir("kinds");
-    // A non-blocking standard output with only 100 bytes free: the prompt and the stream
-    // wait for the reader, who takes 256 bytes every 2 ms.
-    {
+    // A non-blocking standard output whose pipe is full when the program writes to it: with
+    // 10 bytes free the prompt meets EAGAIN, with 100 bytes free (the prompt takes 86) the
+    // stream does. The program must wait in poll(2); the test reads only while it waits
+    // there with the pipe full (or once it has ended), and every byte arrives in order.
+    for (const size_t room : {size_t(10), size_t(100)}) {
+        const std::string what = "non-blocking standard output, " + std::to_string(room) + " bytes free";
         int out[2];
         small_pipe(out);
-        fill_pipe(out[1], 100);
+        fill_pipe(out[1], room);
         set_nonblocking(out[1]);
         int in[2];
         ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
@@ -508,17 +520,36 @@ TEST(StreamKinds, EveryKindOfChannel)
         const pid_t pid = spawn(plot_harness, {"--key", "13"}, in[0], out[1]);
         close(in[0]);
         close(out[1]);
+        set_nonblocking(out[0]);
+        const int pipe_size = fcntl(out[0], F_GETPIPE_SZ);
+        // A pipe of one page holds one buffer, which takes no new write while anything is
+        // left in it that the write does not fit behind: the program waits until the test
+        // has read all of it. It meets the full pipe with less than one write (at most 128
+        // bytes) free.
+        int queued = 0;
+        const auto waits_on_the_pipe = [&] {
+            return ioctl(out[0], FIONREAD, &queued) == 0 && queued > 0 && waits_in_poll(pid);
+        };
         std::string got;
-        char chunk[256];
-        ssize_t n;
-        wait_until([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            while ((n = read(out[0], chunk, sizeof chunk)) > 0) got.append(chunk, size_t(n));
-            return n == 0;
-        });
+        int meetings = 0;  // waits found with the pipe full
+        for (;;) {
+            bool waiting = false;
+            const bool reached = wait_until([&] { return (waiting = waits_on_the_pipe()) || state_of(pid) == 'Z'; });
+            if (!reached) {
+                ADD_FAILURE() << what << ": the program neither waited in poll(2) nor ended";
+                got += drain(out[0]);
+                break;
+            }
+            meetings += waiting && queued > pipe_size - 128;
+            char chunk[256];
+            const ssize_t n = read(out[0], chunk, sizeof chunk);
+            if (n > 0) got.append(chunk, size_t(n));
+            if (n == 0) break;
+        }
         close(out[0]);
-        EXPECT_EQ(exit_status(wait_within(pid)), 0) << "non-blocking standard output";
-        EXPECT_TRUE(got == std::string(4096 - 100, '#') + prompt + golden) << got.size() << " bytes";
+        EXPECT_EQ(exit_status(wait_within(pid)), 0) << what;
+        EXPECT_GT(meetings, 0) << what << ": the program never met the full pipe";
+        EXPECT_TRUE(got == std::string(4096 - room, '#') + prompt + golden) << what << ": " << got.size() << " bytes";
     }
     // A FIFO with a reader: every byte, handed over at every write.
     {
@@ -562,6 +593,59 @@ TEST(StreamKinds, EveryKindOfChannel)
         EXPECT_EQ(exit_status(crlf.status), 0);
         EXPECT_TRUE(read_file(dir + "/dos.plt") == golden);
         EXPECT_EQ(file_size(dir + "/dos.plt\r"), -1);
+    }
+}
+
+// A non-blocking standard input with nothing in it yet, of each kind that the console
+// reads in its own way (a pipe, a socket, a terminal): the program waits in poll(2) for
+// the answer, which the test writes only once the prompt is out and the program waits.
+TEST(StreamKinds, EmptyNonBlockingStandardInputIsWaitedFor)
+{
+    const std::string dir = fresh_dir("waiting-input");
+    for (const std::string kind : {"pipe", "socket", "terminal"}) {
+        int child_end = -1, test_end = -1;
+        if (kind == "pipe") {
+            int fds[2];
+            ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+            child_end = fds[0];
+            test_end = fds[1];
+        } else if (kind == "socket") {
+            int fds[2];
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+            child_end = fds[0];
+            test_end = fds[1];
+        } else {
+            test_end = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(test_end, 0);
+            ASSERT_EQ(grantpt(test_end), 0);
+            ASSERT_EQ(unlockpt(test_end), 0);
+            child_end = open(ptsname(test_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(child_end, 0);
+        }
+        set_nonblocking(child_end);
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        const pid_t pid = spawn(plot_harness, {"--key", "13"}, child_end, out[1]);
+        close(child_end);
+        close(out[1]);
+        set_nonblocking(out[0]);
+        std::string out_text;
+        const bool waiting = wait_until([&] {
+            char chunk[256];
+            for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) out_text.append(chunk, size_t(n));
+            return out_text.size() >= prompt.size() && waits_in_poll(pid);
+        });
+        EXPECT_TRUE(waiting) << kind << ": the program did not wait in poll(2) for its input";
+        EXPECT_EQ(out_text, prompt) << kind;
+        const std::string plot = dir + "/" + kind + ".plt";
+        const std::string answer = plot + "\n";
+        EXPECT_EQ(write(test_end, answer.data(), answer.size()), ssize_t(answer.size())) << kind;
+        const int status = wait_within(pid);
+        out_text += drain(out[0]);
+        close(out[0]);
+        close(test_end);
+        EXPECT_EQ(exit_status(status), 0) << kind << ": " << out_text.substr(std::min(out_text.size(), prompt.size()));
+        EXPECT_TRUE(read_file(plot) == golden) << kind << ": " << file_size(plot) << " bytes";
     }
 }
 
