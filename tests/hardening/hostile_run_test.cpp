@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,8 @@ int wait_within(pid_t pid, double seconds = 20)
     waitpid(pid, &status, 0);
     return -1;
 }
+
+int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Everything a non-blocking read end gives until its writers are gone, within a limit.
 std::string drain(int fd, double seconds = 20)
@@ -252,16 +255,25 @@ TEST(SignalEnd, EachSignalAtEachMoment)
     }
 }
 
-// The program traced (ptrace) up to the end of its second hand-over to the plot file;
-// then, after `steps` single instructions, it gets the signal and runs on untraced. False
-// where it cannot be traced (an emulator, a sandbox).
-bool signal_after_second_hand_over(pid_t pid, const std::string& plot, long steps, int sig)
+// A stop of the traced program at the entry or the end of a write(2) to the plot file:
+// the count asked for, and at the end the count written.
+struct WriteStop {
+    bool at_entry;
+    uint64_t asked;
+    int64_t written;
+};
+
+// Traces the program (ptrace), stopped by its own SIGSTOP after PTRACE_TRACEME, from
+// system call to system call, and calls at_write at the entry and at the end of each
+// write(2) to `path`; once that returns true the program runs on untraced. False where it
+// cannot be traced (an emulator, a sandbox) or ends first.
+bool trace_writes_to(pid_t pid, const std::string& path, const std::function<bool(const WriteStop&)>& at_write)
 {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;  // its own SIGSTOP
     ptrace(PTRACE_SETOPTIONS, pid, 0, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
-    int hand_overs = 0;
-    bool to_plot = false;
+    bool to_path = false;
+    uint64_t asked = 0;
     int pass_on = 0;
     const auto end = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < end) {
@@ -275,20 +287,38 @@ bool signal_after_second_hand_over(pid_t pid, const std::string& plot, long step
         }
         __ptrace_syscall_info info{};
         if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return false;
+        bool done = false;
         if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
             char target[512];
             const std::string fd = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(info.entry.args[0]);
             const ssize_t n = readlink(fd.c_str(), target, sizeof target);
-            to_plot = info.entry.nr == SYS_write && n > 0 && std::string(target, size_t(n)) == plot;
-        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && to_plot && ++hand_overs == 2) {
-            for (long i = 0; i < steps; ++i) {
-                if (ptrace(PTRACE_SINGLESTEP, pid, 0, 0) != 0 || waitpid(pid, &status, 0) != pid) return false;
-            }
-            kill(pid, sig);
-            return ptrace(PTRACE_DETACH, pid, 0, 0) == 0;
+            to_path = info.entry.nr == SYS_write && n > 0 && std::string(target, size_t(n)) == path;
+            asked = info.entry.args[2];
+            done = to_path && at_write({true, asked, 0});
+        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && to_path) {
+            done = at_write({false, asked, info.exit.rval});
         }
+        if (done) return ptrace(PTRACE_DETACH, pid, 0, 0) == 0;
     }
     return false;
+}
+
+// The program traced up to the end of its second hand-over to the plot file; then, after
+// `steps` single instructions, it gets the signal and runs on untraced.
+bool signal_after_second_hand_over(pid_t pid, const std::string& plot, long steps, int sig)
+{
+    int hand_overs = 0;
+    bool stepped = true;
+    const bool traced = trace_writes_to(pid, plot, [&](const WriteStop& w) {
+        if (w.at_entry || ++hand_overs < 2) return false;
+        for (long i = 0; i < steps && stepped; ++i) {
+            int status = 0;
+            stepped = ptrace(PTRACE_SINGLESTEP, pid, 0, 0) == 0 && waitpid(pid, &status, 0) == pid;
+        }
+        if (stepped) kill(pid, sig);
+        return true;
+    });
+    return traced && stepped;
 }
 
 // During the drawing to a regular file: a signal right at the end of a hand-over lets
@@ -467,6 +497,72 @@ TEST(Limits, FileSizeAndHandles)
     }
 }
 
+// A write that takes only part of a hand-over is no failure: the rest follows. The file-size
+// limit (soft, at 1000 bytes) cuts the hand-over of bytes 896 to 1023 short; as that write
+// returns, the tracer raises the limit, and the program writes the rest: the file holds the
+// stream once and whole, and the program ends normally. A write that takes nothing (the
+// count set to 0 as the third hand-over enters the system, x86-64 only) stops it with 101,
+// the file holding the two hand-overs before it.
+TEST(Limits, ShortWriteGoesOnAndWriteThatTakesNothingStops)
+{
+    if (emulated) GTEST_SKIP() << "qemu-user does not emulate ptrace(2) for the emulated program";
+    const std::string dir = fresh_dir("short");
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const struct {
+        const char* what;
+        bool takes_nothing;
+        int status;
+        size_t kept;
+    } cases[] = {
+        {"a short write, then room", false, 0, 2592},
+        {"a write that takes nothing", true, 101, 256},
+    };
+    for (const auto& c : cases) {
+#ifndef __x86_64__
+        if (c.takes_nothing) continue;  // the count is set in the x86-64 registers
+#endif
+        const std::string plot = dir + "/" + (c.takes_nothing ? "nothing" : "short") + ".plt";
+        int in[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        const std::string answer = plot + "\n";
+        ASSERT_EQ(write(in[1], answer.data(), answer.size()), ssize_t(answer.size()));
+        close(in[1]);
+        const pid_t pid = spawn(plot_harness, {"--key", "13"}, in[0], null, [&] {
+            const rlimit soft_limit{c.takes_nothing ? RLIM_INFINITY : 1000, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &soft_limit);
+            ptrace(PTRACE_TRACEME, 0, 0, 0);
+            raise(SIGSTOP);
+        });
+        close(in[0]);
+        int shortened = 0;
+        int entries = 0;
+        const bool traced = trace_writes_to(pid, plot, [&](const WriteStop& w) {
+            if (c.takes_nothing) {
+                if (!w.at_entry || ++entries < 3) return false;
+#ifdef __x86_64__
+                user_regs_struct regs{};
+                if (ptrace(PTRACE_GETREGS, pid, 0, &regs) == 0) {
+                    regs.rdx = 0;
+                    shortened += ptrace(PTRACE_SETREGS, pid, 0, &regs) == 0;
+                }
+#endif
+                return true;
+            }
+            if (w.at_entry || w.written < 0 || uint64_t(w.written) >= w.asked) return false;
+            const rlimit no_limit{RLIM_INFINITY, RLIM_INFINITY};
+            shortened += prlimit(pid, RLIMIT_FSIZE, &no_limit, nullptr) == 0;
+            return true;
+        });
+        if (!traced) kill(pid, SIGKILL);
+        const int status = wait_within(pid);
+        if (!traced) GTEST_SKIP() << "the program cannot be traced here";
+        EXPECT_EQ(shortened, 1) << c.what;
+        EXPECT_EQ(exit_status(status), c.status) << c.what << ": status " << status;
+        EXPECT_TRUE(read_file(plot) == golden.substr(0, c.kept)) << c.what << ": " << file_size(plot) << " bytes";
+    }
+    close(null);
+}
+
 // ---------------------------------------------------------------------------------------
 // Stream kinds
 
@@ -495,8 +591,6 @@ PlotRun run_plot(const std::string& answer, std::vector<std::string> args = {},
     r.status = wait_within(pid);
     return r;
 }
-
-int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Where the stream can go: every kind gets the whole golden stream, or stops with the
 // number its table gives, touching no other file.
