@@ -143,8 +143,13 @@ TEST_F(Drawing, MarksAtTheEdgeAreNotDrawn)
 // edge less or plus that margin, is the mark's position exactly.
 TEST_F(Drawing, TickLoopsEndWhereTheirBoundIsReachedExactly)
 {
-    const Extended margin = real6_widen(real6(0.001L));
-    const Extended minor_len = real6_widen(real6(real6_widen(real6(0.3L)) * real6_widen(real6(1.0L / 3.0L))));
+    const auto nearest = [](Extended v) {
+        Real6 r;
+        real6_round(v, r);
+        return real6_widen(r);
+    };
+    const Extended margin = nearest(0.001L);
+    const Extended minor_len = nearest(nearest(0.3L) * nearest(Extended(1) / Extended(3)));
     const Extended up = ext_infinity();
     const Extended down = -ext_infinity();
     struct Window {
