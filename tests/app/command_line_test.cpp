@@ -1,0 +1,147 @@
+// The program's command line, through the whole program on the in-memory screen: the plot
+// file's name as the one argument (nothing asked, the golden stream written there),
+// command lines that are ignored (the run as without arguments, to its call log), and
+// --help and --version, which open neither graphics nor the channel.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/prompt.h"
+#include "tests/support/run_process.h"
+
+namespace {
+
+const std::string source_dir = INTERSECT_SOURCE_DIR_PATH;
+const std::string screen_harness = INTERSECT_MEMORY_PATH;
+const std::string plot_harness = INTERSECT_PLOT_MEMORY_PATH;
+
+const std::string golden_plot = read_file(source_dir + "/tests/golden/intersect-plot-o0.plt");
+
+struct HarnessRun {
+    ProcessResult result;
+    std::vector<std::string> log;
+};
+
+// The harness with the key that ends the wait, `program_args` as the program's own
+// command line, and `input` at the console.
+HarnessRun run(const std::string& harness, const std::vector<std::string>& program_args, const std::string& input = {},
+        std::vector<std::string> harness_args = {})
+{
+    static int n = 0;
+    const std::string log = temp_path("command_line" + std::to_string(++n) + ".log");
+    std::vector<std::string> args = {"--log", log, "--key", "13"};
+    args.insert(args.end(), harness_args.begin(), harness_args.end());
+    args.push_back("--");
+    args.insert(args.end(), program_args.begin(), program_args.end());
+    HarnessRun r{run_process(harness, args, input), {}};
+    r.log = lines_of(read_file(log));
+    return r;
+}
+
+size_t count_starting(const std::vector<std::string>& log, const std::string& head)
+{
+    size_t count = 0;
+    for (const std::string& line : log) count += line.rfind(head, 0) == 0;
+    return count;
+}
+
+// A name on the command line is the answer: no prompt text, no console read, and the
+// stream goes where the prompt's answer would send it.
+TEST(CommandLine, PlotFileNameIsTheAnswer)
+{
+    const std::string file = temp_path("argument.plt");
+    const std::string port_node = temp_path("lpt1-node");
+    unlink(file.c_str());
+    std::ofstream(port_node, std::ios::trunc) << "";  // a port's node is never created
+    const struct {
+        std::string argument;
+        std::vector<std::string> harness_args;
+        std::string opened;  // the name the channel is opened by
+        bool to_output;      // the stream on standard output
+        std::string file;    // the file that holds the stream, or none
+    } cases[] = {
+        {file, {}, file, false, file},
+        {"-", {}, "", true, ""},
+        {"lpt1:", {"--port", "LPT1=" + port_node}, "lpt1:", false, port_node},
+        {"NUL", {}, "NUL", false, ""},
+    };
+    for (const auto& c : cases) {
+        const HarnessRun r = run(plot_harness, {c.argument}, "typed-ahead.plt\n", c.harness_args);
+        EXPECT_EQ(r.result.status, 0) << c.argument;
+        EXPECT_EQ(r.result.err, "") << c.argument;
+        EXPECT_TRUE(r.result.out == (c.to_output ? golden_plot : "")) << c.argument << ": " << r.result.out;
+        if (!c.file.empty()) {
+            EXPECT_TRUE(read_file(c.file) == golden_plot) << c.argument;
+        }
+        EXPECT_EQ(count_starting(r.log, "console_"), 0u) << c.argument;
+        EXPECT_EQ(count_starting(r.log, "clear_screen"), 0u) << c.argument;
+        // The driver's sequence is the same: both openings, the second by the given name.
+        ASSERT_GE(r.log.size(), 3u);
+        EXPECT_EQ(r.log[0], "device_open \"Lpt1\"") << c.argument;
+        EXPECT_EQ(r.log[1], "command_line_plot_file \"" + c.opened + "\"") << c.argument;
+        EXPECT_EQ(r.log[2], "device_open \"" + c.opened + "\"") << c.argument;
+        EXPECT_EQ(count_starting(r.log, "halt 0"), 1u) << c.argument;
+    }
+    EXPECT_EQ(read_file(temp_path("typed-ahead.plt")), "<missing>");
+}
+
+// Any other command line is ignored: the screen program runs to the golden call log, the
+// plot program asks for its file as without arguments.
+TEST(CommandLine, OtherCommandLinesAreIgnored)
+{
+    const std::vector<std::string> golden_log = lines_of(read_file(source_dir + "/tests/golden/intersect.log"));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"plot.plt"}, {"-"}, {"--help", "x"}, {"--bogus"}, {"--"}, {"--version", "--help"}}) {
+        const HarnessRun r = run(screen_harness, args);
+        EXPECT_EQ(r.result.status, 0) << args[0];
+        EXPECT_EQ(r.result.out, "") << args[0];
+        EXPECT_EQ(r.log, golden_log) << args[0];
+    }
+    const std::string answered = temp_path("answered.plt");
+    const HarnessRun plain = run(plot_harness, {}, answered + "\n");
+    ASSERT_EQ(plain.result.out, plot_file_prompt);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"a.plt", "b.plt"}, {"--bogus"}, {"-x"}, {"--"}, {"--help", "x"}, {"-", "-"}}) {
+        unlink(answered.c_str());
+        const HarnessRun r = run(plot_harness, args, answered + "\n");
+        EXPECT_EQ(r.result.status, 0) << args[0];
+        EXPECT_EQ(r.result.out, plot_file_prompt) << args[0];
+        EXPECT_EQ(r.log, plain.log) << args[0];
+        EXPECT_TRUE(read_file(answered) == golden_plot) << args[0];
+    }
+}
+
+// --help and --version write their text and end with 0 before anything is opened: the
+// call log holds the writes and the halt, nothing else.
+TEST(CommandLine, HelpAndVersionOpenNothing)
+{
+    for (const std::string& harness : {screen_harness, plot_harness}) {
+        for (const std::string option : {"--help", "--version"}) {
+            const HarnessRun r = run(harness, {option});
+            EXPECT_EQ(r.result.status, 0) << harness << " " << option;
+            EXPECT_EQ(r.result.err, "") << option;
+            ASSERT_FALSE(r.log.empty()) << option;
+            EXPECT_EQ(r.log.back(), "halt 0") << option;
+            EXPECT_EQ(count_starting(r.log, "console_write "), r.log.size() - 1) << option;
+        }
+    }
+}
+
+// A usage that cannot be written is a failed console write: the run-time stop 101 and its
+// line on standard error.
+TEST(CommandLine, HelpToAFullDisk)
+{
+    const ProcessResult r = run_process(screen_harness, {"--", "--help"}, {}, [] {
+        const int fd = open("/dev/full", O_WRONLY);
+        dup2(fd, 1);
+    });
+    EXPECT_EQ(r.status, 101);
+    EXPECT_EQ(r.err, "intersect-memory: cannot write to standard output: No space left on device\n");
+}
+
+}  // namespace
