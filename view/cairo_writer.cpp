@@ -85,7 +85,8 @@ void draw(cairo_t* cr, const PlotDrawing& drawing, const PlotPage& page, double 
     cairo_save(cr);
     cairo_translate(cr, left, bottom);
     cairo_scale(cr, scale, -scale);
-    cairo_rectangle(cr, 0, 0, page.area_width, page.area_height);
+    const double margin = ink_margin_of(drawing);
+    cairo_rectangle(cr, -margin, -margin, page.area_width + 2 * margin, page.area_height + 2 * margin);
     cairo_clip(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

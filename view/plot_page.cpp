@@ -1,6 +1,7 @@
 // The sheet, the plot area and the pens' colours.
 #include "view/plot_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/screen/screen.h"
@@ -28,6 +29,14 @@ void plot_page_of(const PlotDrawing& drawing, PlotPage& page)
     page.area_height = landscape ? plot_area_short : plot_area_long;
     page.area_left_mm = (page.width_mm - page.area_width / plotter_units_per_mm) / 2;
     page.area_bottom_mm = (page.height_mm - page.area_height / plotter_units_per_mm) / 2;
+}
+
+double ink_margin_of(const PlotDrawing& drawing)
+{
+    double widest = 0;
+    for (const PlotStroke& stroke : drawing.strokes) widest = std::max(widest, stroke.width_mm);
+    for (const PlotLabel& label : drawing.labels) widest = std::max(widest, label.width_mm);
+    return widest / 2 * plotter_units_per_mm;
 }
 
 void pen_colour_of(int pen, PenColour& colour)

@@ -17,6 +17,10 @@ struct PlotPage {
 
 void plot_page_of(const PlotDrawing& drawing, PlotPage& page);
 
+// How far outside the plot area the ink may reach, in plotter units: the plotter clips the
+// pen's path to the plot area, and the widest pen's ink stands half its width beyond it.
+double ink_margin_of(const PlotDrawing& drawing);
+
 struct PenColour {
     uint8_t r, g, b;
 };

@@ -78,10 +78,15 @@ void write_plot_svg(const PlotDrawing& drawing, std::string& svg)
     svg += ' ';
     append_number(sheet_height, svg);
     svg += "\">\n<title>HP-GL/2 plot</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>\n"
-           "<clipPath id=\"plot-area\"><rect width=\"";
-    append_number(page.area_width, svg);
+           "<clipPath id=\"plot-area\"><rect x=\"";
+    const double margin = ink_margin_of(drawing);
+    append_number(-margin, svg);
+    svg += "\" y=\"";
+    append_number(-margin, svg);
+    svg += "\" width=\"";
+    append_number(page.area_width + 2 * margin, svg);
     svg += "\" height=\"";
-    append_number(page.area_height, svg);
+    append_number(page.area_height + 2 * margin, svg);
     svg += "\"/></clipPath>\n<g transform=\"translate(";
     append_number(left, svg);
     svg += ',';

@@ -33,9 +33,10 @@ TEST(SvgWriter, GoldenRotatedPlot)
     std::string svg;
     write_plot_svg(drawing, svg);
     // A4 landscape, one viewBox unit a plotter unit; the plot area of 271.5 x 197.75 mm in
-    // the middle, the plot's origin at its lower-left corner.
+    // the middle, the plot's origin at its lower-left corner; the clip half the widest pen
+    // (0.35 mm, 14 units) beyond it.
     EXPECT_NE(svg.find("width=\"297mm\" height=\"210mm\" viewBox=\"0 0 11880 8400\""), std::string::npos);
-    EXPECT_NE(svg.find("<clipPath id=\"plot-area\"><rect width=\"10860\" height=\"7910\"/></clipPath>"),
+    EXPECT_NE(svg.find("<clipPath id=\"plot-area\"><rect x=\"-7\" y=\"-7\" width=\"10874\" height=\"7924\"/></clipPath>"),
               std::string::npos);
     EXPECT_NE(svg.find("transform=\"translate(510,8155) scale(1,-1)\""), std::string::npos);
     EXPECT_NE(svg.find("<polyline stroke=\"#555555\" stroke-width=\"4\" points=\"0,0 10859,0 10859,7909 0,7909 0,0\"/>"),
