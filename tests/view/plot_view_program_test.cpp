@@ -410,4 +410,32 @@ TEST(PlotViewProgram, StandardInputAndHelp)
     EXPECT_EQ(lines_of(version.out).at(0), "intersect-plot-view 1.0");
 }
 
+// scripts/preview.sh, a call of the viewer: the golden plot upright, both lines in their
+// colours; the picture's name made from the plot's, also without an extension; OUT's
+// extension picks the format.
+TEST(PlotViewProgram, PreviewScriptCallsTheViewer)
+{
+    ScratchDir dir;
+    write_bytes(dir / "noext", read_file(golden("intersect-plot-o0.plt")));
+    const std::string script = std::string(INTERSECT_SOURCE_DIR_PATH) + "/scripts/preview.sh";
+    const std::string viewer_dir = std::filesystem::path(viewer).parent_path();
+    auto on_path = [&] { setenv("PATH", (viewer_dir + ":" + std::getenv("PATH")).c_str(), 1); };
+    ProcessResult png = run_process("/bin/bash", {script, dir / "noext"}, {}, on_path);
+    ASSERT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(png.out, dir / "noext.png\n");
+    RgbImage image;
+    ASSERT_TRUE(read_png_rgb(dir / "noext.png", image));
+    EXPECT_GT(image.width, image.height) << "landscape, as on the screen";
+    int green = 0, cyan = 0;
+    for (const uint32_t rgb : image.rgb) {
+        green += rgb == 0x00AA00;
+        cyan += rgb == 0x00AAAA;
+    }
+    EXPECT_GT(green, 500) << "line 1, pen 2";
+    EXPECT_GT(cyan, 500) << "line 2 and the labels, pen 3";
+    ProcessResult svg = run_process("/bin/bash", {script, dir / "noext", dir / "out.svg"}, {}, on_path);
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    EXPECT_EQ(read_file(dir / "out.svg").rfind("<?xml", 0), 0u);
+}
+
 } // namespace
