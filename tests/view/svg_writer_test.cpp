@@ -58,6 +58,14 @@ TEST(SvgWriter, GoldenRotatedPlot)
     EXPECT_NE(svg.find("<g font-family=\"monospace\" fill-opacity=\"0\""), std::string::npos);
 }
 
+// The whole document, as looked at: the web page's build of the same writer must give it too.
+TEST(SvgWriter, GoldenDocument)
+{
+    std::string svg;
+    write_plot_svg(golden_drawing("intersect-plot-o0.plt"), svg);
+    EXPECT_EQ(svg, read_file(std::string(std::getenv("INTERSECT_SOURCE_DIR")) + "/tests/golden/intersect-plot-o0.svg"));
+}
+
 TEST(SvgWriter, UnrotatedPlotIsPortrait)
 {
     PlotDrawing drawing = golden_drawing("intersect-plot-o1.plt");
