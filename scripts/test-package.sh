@@ -51,6 +51,10 @@ for program in intersect intersect-plot; do
   timeout 10 "$installed" --help </dev/null >"$work/out" 2>"$work/err" || status=$?
   [[ $status -eq 0 && ! -s "$work/err" && "$(sed -n 1p "$work/out")" == "Usage: $program "* ]] ||
     fail "$program --help ended with $status and wrote: $(cat "$work/out" "$work/err")"
+  # --help points at the notes where the package puts them.
+  grep -q "^/usr/share/doc/intersect/docs/plot-channel.md.$" "$work/out" ||
+    fail "$program --help does not point at the installed /usr/share/doc/intersect/docs/plot-channel.md"
+  [[ -f "$root/usr/share/doc/intersect/docs/plot-channel.md" ]] || fail "docs/plot-channel.md is not installed"
   echo "$program --version and --help: ok"
 
   # Without a display: the graphics error alone on standard output, the reason on standard
