@@ -162,7 +162,12 @@ void handle(const SDL_Event& event)
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (win.shown) present();
             break;
-        default: break;
+        default:
+            // On Wayland the decorations' parts are applied with the window's next frame:
+            // each change of the window's state brings one, so that the title bar and the
+            // close button come with the picture, not only when the pointer enters.
+            if (win.shown && win.wayland) present();
+            break;
         }
         break;
     default:
