@@ -27,6 +27,17 @@ struct DevRect {
     DevPoint b;
 };
 
+// The closed path round a rectangle, the way both devices draw it: from corner a along
+// its y to b's x, up to b, back along b's y and down to a.
+struct RectPath {
+    DevPoint corners[5];
+};
+
+inline RectPath rect_path(DevRect r)
+{
+    return {{r.a, {r.b.x, r.a.y}, r.b, {r.a.x, r.b.y}, r.a}};
+}
+
 struct WorldRect {
     Vec2 min;
     Vec2 max;
