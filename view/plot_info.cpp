@@ -83,7 +83,10 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     out += "Labels: " + std::to_string(drawing.labels.size()) + ", " + std::to_string(characters) + " characters";
     if (!label_pens.empty()) {
         out += ", in pen";
-        for (const auto& [pen, count] : label_pens) out += " " + std::to_string(pen);
+        for (const auto& [pen, count] : label_pens) {
+            out += ' ';
+            out += std::to_string(pen);
+        }
     }
     out += "\n";
     out += "Pen changes: " + std::to_string(drawing.pen_changes) + "\n";
