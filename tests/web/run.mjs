@@ -317,6 +317,7 @@ test('intersect-plot: the plot is drawn beside its download, the golden SVG, off
   const size = await evaluate(client, `(() => { const i = document.getElementById('plot-preview-image');
     return [i.naturalWidth, i.naturalHeight]; })()`);
   assert.ok(size[0] > size[1], `the sheet is landscape: ${size}`);
+  await assertAccessible(client, 'intersect-plot.html with the plot drawn');
 });
 
 // The answer and a key in one task of the page: the key is queued before the program
