@@ -33,6 +33,7 @@ void runtime_say_failure(int stop);
 // failure that the current function reports on its caller's behalf.
 #define RUNTIME_CALLER_ADDRESS (__builtin_extract_return_addr(__builtin_return_address(0)))
 
+#include <csignal>
 #include <cstddef>
 
 // Readies the process before anything is opened; once per run. A standard
@@ -62,14 +63,19 @@ void runtime_wait_ready(int fd, short events);
 // faults of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS,
 // SIGABRT), whose state cannot be trusted. Each signal found at its default disposition
 // gets the handler (a signal the parent ignores stays ignored); while it runs, all of
-// them are blocked.
+// them are blocked, and they stay blocked until the program ends by the first.
 void runtime_catch_termination(void (*handler)(int));
-// In the handler: every caught signal goes back to its default disposition and is
-// unblocked, so that a second signal ends the program at once (a hand-over that hangs on
-// a stalled device cannot keep it alive).
-void runtime_release_termination();
+// The signals above, for the mask of another handler that hands a signal on to the next
+// function.
+sigset_t runtime_terminating_signal_set();
+// A signal that is to end the program as one of the above does (a SIGFPE sent by another
+// process): the handler of runtime_catch_termination when there is one, else the end by
+// sig. Called from a handler that blocks the signals above.
+void runtime_terminating_signal(int sig);
 // Ends the program by sig with its default disposition, so that the parent sees the same
-// status as without the handler. Async-signal-safe.
+// status as without the handler. Only sig is unblocked: a signal the parent blocked stays
+// blocked and pending, and a second terminating signal that came during the handler
+// stays pending, so the program ends by the first. Async-signal-safe.
 [[noreturn]] void runtime_end_by_signal(int sig);
 
 // The run-time error number of a failed system call on a file or the console: with the
