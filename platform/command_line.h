@@ -1,5 +1,5 @@
 // The program's command line: --help and --version, and the plot program's file name.
-// Any other command line is ignored, and the program runs as it does without one.
+// Any other command line is refused with status 2 before anything is opened.
 #pragma once
 
 #include "platform/text.h"
@@ -12,9 +12,11 @@ enum class CommandLineProgram : uint8_t { screen, plot };
 // argument writes the usage or the version to standard output and ends the program with
 // status 0, before graphics or the plot channel are opened. The plot program takes any
 // other single argument that is not an option as its plot file's name, "-" as the empty
-// name (standard output). argv[0] is not read.
+// name (standard output). An unknown option, a second argument, an argument to the screen
+// program or a name longer than 255 characters is refused: one line on standard error
+// that names it and points at --help, and status 2. argv[0] is not read.
 void command_line_take(CommandLineProgram program, int argc, const char* const* argv);
 
 // The plot file's name from the command line, in place of the answer at the console:
-// true when there was one, which is then in `name` (cut at 255 characters).
+// true when there was one, which is then in `name`.
 bool command_line_plot_file(Text255& name);

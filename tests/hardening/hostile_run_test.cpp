@@ -515,7 +515,9 @@ TEST(SignalEnd, BlockedAndSentSignals)
 const std::regex stop_message(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
 
 // A file-size limit gives 101 whatever the parent did with SIGXFSZ, with the file holding
-// exactly the hand-overs before the failure; a handle limit gives 4. The stop message
+// every byte of the stream that fits under the limit, as a full disk would take them: the
+// hand-overs before the failing one and as much of that one as the limit let through. A
+// handle limit gives 4. The stop message
 // follows the prompt, unless the console's own file is the one at its limit.
 TEST(Limits, FileSizeAndHandles)
 {
@@ -530,6 +532,7 @@ TEST(Limits, FileSizeAndHandles)
         long kept;  // bytes of the stream the plot file holds; -1: no file
     } cases[] = {
         {"a short write", RLIMIT_FSIZE, 1000, false, false, 101, 1000},
+        {"one byte into the second hand-over", RLIMIT_FSIZE, 129, false, false, 101, 129},
         {"a short write, SIGXFSZ ignored by the parent", RLIMIT_FSIZE, 1000, true, false, 101, 1000},
         {"whole hand-overs up to the limit", RLIMIT_FSIZE, 1024, false, false, 101, 1024},
         {"only the close's hand-over fails", RLIMIT_FSIZE, 2560, false, false, 101, 2560},
