@@ -28,17 +28,21 @@ struct WindowState {
 
 WindowState win;
 
-volatile sig_atomic_t interrupt_seen;
+// SIGINT from the terminal (Ctrl+C) is the keyboard's Ctrl-Break, from the prompt and
+// from graphics detection on; SIGINT the parent ignores (`cmd &` in a script) stays
+// ignored. At the prompt the read is interrupted (no SA_RESTART), so the console sees the
+// break at once; in the window's wait SDL's calls are restarted.
+void on_interrupt(int) { keyboard_break(); }
 
-// SIGINT from the terminal is the keyboard's Ctrl-Break.
-void on_interrupt(int) { interrupt_seen = 1; }
-
-void catch_interrupt()
+void catch_interrupt(bool interrupt_calls)
 {
+    struct sigaction found {};
+    if (sigaction(SIGINT, nullptr, &found) != 0) return;
+    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = interrupt_calls ? 0 : SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
 }
 
@@ -201,7 +205,7 @@ bool backend_detect(int16_t& driver, int16_t& mode)
         // the window behind our back. SDL's Wayland driver gives a window no surface without.
         if (!win.wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         win.video_on = true;
-        catch_interrupt();
+        catch_interrupt(false);
     }
     driver = graph_driver_vga;
     mode = graph_mode_vga_hi;
@@ -258,10 +262,6 @@ void backend_poll()
     // connection that can meet the window already destroyed at the end, an X error that
     // ends the program with status 1.
     if (!any && win.idle_before && !keyboard_has_key()) SDL_Delay(10);
-    if (interrupt_seen) {
-        interrupt_seen = 0;
-        keyboard_break();
-    }
     win.idle_before = !keyboard_has_key();
 }
 
@@ -274,5 +274,5 @@ void backend_close()
     win.video_on = false;
 }
 
-// Standard input is the terminal's.
-void backend_console_input() {}
+// Standard input is the terminal's: its Ctrl+C at the prompt is the keyboard's break.
+void backend_console_input() { catch_interrupt(true); }

@@ -104,6 +104,7 @@ protected:
     Child program;
     Window window = 0;
     const char* screen = screen_size;
+    std::function<void()> before_exec;  // run in the program's child before the exec
 
     void SetUp() override { ASSERT_TRUE(server.start(screen)) << "Xvfb did not start"; }
 
@@ -122,7 +123,7 @@ protected:
         const Picture picture = memory_picture(harness, input);
         ASSERT_EQ(picture.width, 640);
         const auto started = Clock::now();
-        program = spawn(path, {}, {"DISPLAY=" + server.display}, input);
+        program = spawn(path, {}, {"DISPLAY=" + server.display}, input, before_exec);
         const std::string title = path.substr(path.rfind('/') + 1);
         window = find_window(server.x, title, Seconds(20));
         ASSERT_NE(window, 0u) << "no window titled " << title;
@@ -194,6 +195,21 @@ TEST_F(WindowProgram, SigintIsCtrlBreak)
 {
     start_showing(intersect, memory);
     ASSERT_EQ(kill(program.pid, SIGINT), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "^C\n");
+}
+
+// A SIGINT the parent ignores (`intersect &` in a script) stays ignored in the wait; the
+// window's Ctrl+C is the keyboard's and still ends it with «^C» and 255.
+TEST_F(WindowProgram, SigintIgnoredByTheParentStaysIgnored)
+{
+    before_exec = [] { signal(SIGINT, SIG_IGN); };
+    start_showing(intersect, memory);
+    ASSERT_EQ(kill(program.pid, SIGINT), 0);
+    usleep(300000);
+    EXPECT_EQ(waitpid(program.pid, nullptr, WNOHANG), 0) << "SIGINT ended a program that ignores it";
+    ASSERT_EQ(press(server.display, window, "ctrl+c"), 0);
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "^C\n");
