@@ -5,6 +5,7 @@
 
 #include <cerrno> // program_invocation_short_name
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,6 +95,31 @@ void note_no_connection(DisplayKind display)
         note_failure({"no display: SDL's video driver ", std::getenv("SDL_VIDEODRIVER"), " did not start", sdl_reason()});
         break;
     }
+}
+
+// The X connection lost while the window is up (the server gone, the client killed):
+// Xlib's own handler would print two lines of its own and end with status 1. Ours says
+// what happened in one line and ends with the same status, by the normal end's exit
+// procedures, so the plot channel hands everything over.
+int on_lost_x_connection(void*)
+{
+    const char* display = std::getenv("DISPLAY");
+    runtime_note_failure(runtime_graphics_stop,
+                         {"lost the connection to the X display ", display ? display : "",
+                          " (the server ended, or it closed the window's connection)"});
+    runtime_say_failure(runtime_graphics_stop);
+    std::exit(1);
+}
+
+// SDL loads Xlib itself: its handler is set through the library SDL loaded.
+void catch_lost_x_connection()
+{
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (const auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(on_lost_x_connection);
+    dlclose(xlib);  // still loaded: SDL holds it
 }
 
 // Room for what a Wayland compositor does not count in the usable area: the shell's panel
@@ -204,6 +230,7 @@ bool backend_detect(int16_t& driver, int16_t& mode)
         // On X11 the picture goes to the window without GL, which would make SDL re-create
         // the window behind our back. SDL's Wayland driver gives a window no surface without.
         if (!win.wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (driver_name && std::strcmp(driver_name, "x11") == 0) catch_lost_x_connection();
         win.video_on = true;
         catch_interrupt(false);
     }

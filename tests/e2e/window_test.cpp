@@ -288,6 +288,39 @@ TEST_F(WindowProgram, PlotProgramShowsItsPictureAndWritesThePlot)
     EXPECT_EQ(read_file(window_plot), read_file(memory_plot));
 }
 
+// The X connection lost in the final wait, its client killed (xdotool windowkill) or the
+// server ended: one line of ours on standard error, status 1, and the plot complete, as
+// the normal end's exit procedures hand the channel's last bytes over.
+TEST_F(WindowProgram, LostXConnectionSaysSoAndKeepsThePlot)
+{
+    const std::string memory_plot = temp_path("lost-memory.plt");
+    ASSERT_EQ(run_process(plot_memory, {"--key", "13"}, memory_plot + "\n").status, 0);
+    for (const bool server_ends : {false, true}) {
+        const std::string what = server_ends ? "the server ended" : "the client killed";
+        if (server_ends) {
+            server.stop();
+            ASSERT_TRUE(server.start(screen)) << "Xvfb did not start";
+        }
+        const std::string window_plot = temp_path("lost-window.plt");
+        unlink(window_plot.c_str());
+        start_showing(intersect_plot, plot_memory, window_plot + "\n");
+        if (server_ends) {
+            XCloseDisplay(server.x);  // the test's own connection would end the test
+            server.x = nullptr;
+            kill(server.server.pid, SIGKILL);
+        } else {
+            XKillClient(server.x, window);
+            XSync(server.x, False);
+        }
+        const ChildEnd r = end();
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_EQ(r.err, "intersect-plot: lost the connection to the X display " + server.display +
+                             " (the server ended, or it closed the window's connection)\n")
+            << what;
+        EXPECT_EQ(read_file(window_plot), read_file(memory_plot)) << what;
+    }
+}
+
 // With no display reachable: no graphics, the graphics layer's stop and status 1, at once,
 // with one line on standard error that says why and nothing from the libraries (without
 // XDG_RUNTIME_DIR libwayland used to complain when SDL tried a Wayland display).
