@@ -6,6 +6,10 @@
 #include <cerrno> // program_invocation_short_name
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,10 +74,59 @@ DisplayKind display_kind()
 // Why graphics did not start, for the line on standard error.
 void note_failure(std::initializer_list<std::string_view> parts) { runtime_note_failure(runtime_graphics_stop, parts); }
 
-// SDL's words for its last failure, after ": ", or nothing where it has none.
+// What a library wrote on standard error while SDL's video started (libwayland's "error:
+// XDG_RUNTIME_DIR is invalid or not set in the environment."): its first line, which the
+// failure's one line then tells in place of SDL's own words.
+struct LibraryWords {
+    size_t len;
+    char text[256];
+};
+
+LibraryWords library_words;
+
+// Starts SDL's video. A driver chosen by SDL_VIDEODRIVER or Wayland's may have a library
+// complain on standard error before SDL fails: that text is held in a memory file and
+// passed on where the start succeeds, or made part of the one line where it fails. On X11
+// nothing is held: a lost connection there ends the program inside Xlib.
+bool start_video(DisplayKind display)
+{
+    library_words.len = 0;
+    const int held = display == DisplayKind::x11 ? -1 : memfd_create("library-words", MFD_CLOEXEC);
+    const int saved = held < 0 ? -1 : fcntl(2, F_DUPFD_CLOEXEC, 0);
+    if (saved >= 0) dup2(held, 2);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (saved < 0) {
+        if (held >= 0) close(held);
+        return started;
+    }
+    dup2(saved, 2);
+    close(saved);
+    char words[4096];
+    const ssize_t n = pread(held, words, sizeof words, 0);
+    close(held);
+    if (n <= 0) return started;
+    if (started) {
+        runtime_write_all(2, words, size_t(n));
+        return true;
+    }
+    std::string_view first(words, size_t(n));
+    first = first.substr(0, first.find('\n'));
+    if (first.rfind("error: ", 0) == 0) first.remove_prefix(7);
+    library_words.len = first.copy(library_words.text, sizeof library_words.text - 1);
+    return false;
+}
+
+// SDL's words for its last failure, after ": ", or nothing where it has none; a library's
+// words on standard error in their place where there were any.
 std::string_view sdl_reason()
 {
     static char reason[256];
+    if (library_words.len > 0) {
+        reason[0] = ':';
+        reason[1] = ' ';
+        std::memcpy(reason + 2, library_words.text, library_words.len);
+        return {reason, library_words.len + 2};
+    }
     const char* words = SDL_GetError();
     if (!words || !*words) return {};
     reason[0] = ':';
@@ -82,17 +135,45 @@ std::string_view sdl_reason()
     return reason;
 }
 
+// Where the display is there but the process is at a limit of its own (open files,
+// address space), SDL only says that its driver is not available: the limit is found by
+// asking for what a connection needs, two descriptors and some room for the libraries.
+// The system's words for the limit met, or nullptr.
+const char* limit_met()
+{
+    int taken[2] = {-1, -1};
+    int err = 0;
+    for (int& fd : taken) {
+        fd = fcntl(2, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) err = errno;
+    }
+    for (const int fd : taken)
+        if (fd >= 0) close(fd);
+    rlimit space {};
+    if (!err && getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        constexpr size_t room = size_t(16) << 20;
+        void* probe = mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (probe == MAP_FAILED) err = errno;
+        else munmap(probe, room);
+    }
+    return err ? runtime_reason(err) : nullptr;
+}
+
 void note_no_connection(DisplayKind display)
 {
+    const char* limit = limit_met();
     switch (display) {
     case DisplayKind::x11:
-        note_failure({"no display: cannot connect to the X display ", std::getenv("DISPLAY")});
+        if (limit) note_failure({"cannot connect to the X display ", std::getenv("DISPLAY"), ": ", limit});
+        else note_failure({"no display: cannot connect to the X display ", std::getenv("DISPLAY")});
         break;
     case DisplayKind::wayland:
-        note_failure({"no display: cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY")});
+        if (limit) note_failure({"cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY"), ": ", limit});
+        else note_failure({"no display: cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY")});
         break;
     default:
-        note_failure({"no display: SDL's video driver ", std::getenv("SDL_VIDEODRIVER"), " did not start", sdl_reason()});
+        note_failure({"no display: SDL's video driver ", std::getenv("SDL_VIDEODRIVER"), " did not start",
+                      limit ? std::string_view(": ") : std::string_view(), limit ? limit : sdl_reason()});
         break;
     }
 }
@@ -221,7 +302,7 @@ bool backend_detect(int16_t& driver, int16_t& mode)
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (display == DisplayKind::x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (display == DisplayKind::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!start_video(display)) {
             note_no_connection(display);
             return false;
         }

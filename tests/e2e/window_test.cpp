@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 #include "tests/e2e/memory_picture.h"
 #include "tests/e2e/x_session.h"
@@ -288,6 +289,21 @@ TEST_F(WindowProgram, PlotProgramShowsItsPictureAndWritesThePlot)
     EXPECT_EQ(read_file(window_plot), read_file(memory_plot));
 }
 
+// The display is there, but the process may open no more files: the line says so, with
+// the system's words, not that there is no display.
+TEST_F(WindowProgram, LimitOfOpenFilesIsSaid)
+{
+    program = spawn(intersect, {}, {"DISPLAY=" + server.display}, {}, [] {
+        for (int fd = 3; fd < 1024; ++fd) close(fd);  // the test's own, such as its X connection
+        const rlimit four{4, 4};
+        setrlimit(RLIMIT_NOFILE, &four);
+    });
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, bgi_error);
+    EXPECT_EQ(r.err, "intersect: cannot connect to the X display " + server.display + ": Too many open files\n");
+}
+
 // The X connection lost in the final wait, its client killed (xdotool windowkill) or the
 // server ended: one line of ours on standard error, status 1, and the plot complete, as
 // the normal end's exit procedures hand the channel's last bytes over.
@@ -340,6 +356,10 @@ TEST(NoDisplay, GraphicsDoesNotStartAndSaysWhy)
         {"an X display that is not there", {"DISPLAY=:65000"}, "no display: cannot connect to the X display :65000"},
         {"a Wayland display without its directory", {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR"},
          "no display: WAYLAND_DISPLAY is set, but not XDG_RUNTIME_DIR, where its socket is"},
+        // libwayland's own complaint becomes part of the one line, not a line before it.
+        {"SDL's Wayland driver asked for, no compositor", {"SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR"},
+         "no display: SDL's video driver wayland did not start: XDG_RUNTIME_DIR is invalid or not set in the "
+         "environment."},
     };
     for (const auto& c : cases) {
         const auto started = Clock::now();
