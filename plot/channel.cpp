@@ -5,9 +5,9 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/command_line.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/screen/console.h"
+#include "platform/system/record.h"
+#include "platform/system/runtime.h"
 #include "plot/plot_state.h"
 
 namespace {
@@ -234,6 +234,12 @@ void release_channel(PlotChannel& ch)
 
 }  // namespace
 
+void plot_file_name_given(Text255 name)
+{
+    plot_state.plot_file_name = name;
+    plot_state.plot_file_given = true;
+}
+
 void select_plot_channel(int16_t kind)
 {
     PlotState& st = plot_state;
@@ -248,8 +254,12 @@ void select_plot_channel(int16_t kind)
         text_assign("Lpt1", ch.name);
         break;
     case plot_channel_file:
-        // A name given on the command line is the answer: then nothing is asked.
-        if (!command_line_plot_file(st.plot_file_name)) ask_plot_file_name(st);
+        // A name given before the run is the answer: then nothing is asked.
+        if (st.plot_file_given) {
+            record_quoted_line("command_line_plot_file", st.plot_file_name.view());
+        } else {
+            ask_plot_file_name(st);
+        }
         release_channel(ch);
         ch.name = st.plot_file_name;
         break;

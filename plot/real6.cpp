@@ -1,6 +1,6 @@
 #include "plot/real6.h"
 
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace {
 

@@ -32,10 +32,19 @@ done
 
 echo "Installing: ${missing[*]}"
 sudo=()
-(( EUID == 0 )) || sudo=(sudo)
+if (( EUID != 0 )); then
+  command -v sudo >/dev/null || {
+    echo "setup.sh: installing ${missing[*]} needs root: run this as root, or install sudo" >&2
+    exit 1
+  }
+  sudo=(sudo)
+fi
 for arch in $(printf '%s\n' "${architectures[@]}" | sort -u); do
   dpkg --print-foreign-architectures | grep -qx "$arch" || "${sudo[@]}" dpkg --add-architecture "$arch"
 done
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# What this project installed, so that it can be removed again (README: removing).
+mkdir -p build
+printf '%s\n' "${missing[@]}" >> build/installed-packages.txt

@@ -35,6 +35,15 @@ diff -u "$work/expected" "$work/files" || fail "the package's files differ from 
 root="$work/root"
 mkdir "$root"
 dpkg-deb -x "$deb" "$root"
+# Every relative link of the installed README and notes leads to a file the package holds.
+doc="$root/usr/share/doc/intersect"
+for page in "$doc"/README.md "$doc"/docs/*.md; do
+  while read -r target; do
+    [[ -e "$(dirname "$page")/${target%%#*}" ]] || fail "${page#"$root"} links to $target, which the package does not hold"
+  done < <(grep -o '\]([^)]*)' "$page" | sed 's/^](//; s/)$//' | grep -v -e '^[a-z]*:' -e '^#' || true)
+done
+echo "the installed README and notes: every link leads to a file of the package"
+
 no_display="BGI Error: Graphics not initialized (use InitGraph)"
 for program in intersect intersect-plot; do
   installed="$root/usr/bin/$program"

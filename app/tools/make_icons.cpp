@@ -14,9 +14,9 @@
 #include <png.h>
 
 #include "app/driver.h"
-#include "platform/fp_traps.h"
-#include "platform/memory/memory_screen.h"
-#include "platform/screen.h"
+#include "platform/system/fp_traps.h"
+#include "platform/screen/memory/memory_screen.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

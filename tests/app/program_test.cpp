@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/mpfr_ref.h"
 #include "tests/support/png_read.h"

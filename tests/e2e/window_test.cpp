@@ -8,7 +8,7 @@
 
 #include "tests/e2e/memory_picture.h"
 #include "tests/e2e/x_session.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
 
@@ -174,32 +174,33 @@ TEST_F(WindowProgram, ModifierAloneDoesNotEndTheWait)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(WindowProgram, CtrlCInTheWindowIsCtrlBreak)
+// Each way of asking for the Ctrl-Break: a key combination in the window, or SIGINT.
+struct CtrlBreakCase {
+    const char* name;
+    const char* keys;  // for xdotool; none: SIGINT is sent
+};
+
+void PrintTo(const CtrlBreakCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowCtrlBreak : public WindowProgram, public ::testing::WithParamInterface<CtrlBreakCase> {};
+
+TEST_P(WindowCtrlBreak, EndsWithCaretCAndStatus255)
 {
     start_showing(intersect, memory);
-    ASSERT_EQ(press(server.display, window, "ctrl+c"), 0);
+    if (GetParam().keys) {
+        ASSERT_EQ(press(server.display, window, GetParam().keys), 0);
+    } else {
+        ASSERT_EQ(kill(program.pid, SIGINT), 0);
+    }
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "^C\n");
 }
 
-TEST_F(WindowProgram, CtrlPauseInTheWindowIsCtrlBreak)
-{
-    start_showing(intersect, memory);
-    ASSERT_EQ(press(server.display, window, "ctrl+Pause"), 0);
-    const ChildEnd r = end();
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "^C\n");
-}
-
-TEST_F(WindowProgram, SigintIsCtrlBreak)
-{
-    start_showing(intersect, memory);
-    ASSERT_EQ(kill(program.pid, SIGINT), 0);
-    const ChildEnd r = end();
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "^C\n");
-}
+INSTANTIATE_TEST_SUITE_P(Ways, WindowCtrlBreak,
+                         ::testing::Values(CtrlBreakCase{"CtrlC", "ctrl+c"}, CtrlBreakCase{"CtrlPause", "ctrl+Pause"},
+                                           CtrlBreakCase{"Sigint", nullptr}),
+                         [](const ::testing::TestParamInfo<CtrlBreakCase>& info) { return info.param.name; });
 
 // A SIGINT the parent ignores (`intersect &` in a script) stays ignored in the wait; the
 // window's Ctrl+C is the keyboard's and still ends it with «^C» and 255.

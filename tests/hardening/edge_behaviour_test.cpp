@@ -10,7 +10,7 @@
 #include <vector>
 #include <limits>
 
-#include "platform/fp_traps.h"
+#include "platform/system/fp_traps.h"
 #include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/real6.h"

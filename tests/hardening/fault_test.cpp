@@ -11,12 +11,12 @@
 #include <regex>
 
 #include "app/vec.h"
-#include "platform/fp_traps.h"
-#include "platform/png_image.h"
+#include "platform/system/fp_traps.h"
+#include "platform/screen/png_image.h"
 #include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/plot_state.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/ext_math.h"
 
 extern "C" const char __executable_start;

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/record.h"
+#include "platform/system/device.h"
+#include "platform/system/record.h"
 #include "plot/channel.h"
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/prompt.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <thread>
 #include <tuple>
 
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/prompt.h"
 #include "tests/support/mpfr_ref.h"

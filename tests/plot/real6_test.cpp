@@ -4,7 +4,7 @@
 #include <random>
 
 #include "plot/real6.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/mpfr_ref.h"
 #include "tests/support/ext_math.h"
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/fp_traps.h"
+#include "platform/system/fp_traps.h"
 #include "plot/types.h"
 #include "tests/support/ext_math.h"
 

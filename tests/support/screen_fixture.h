@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/record.h"
+#include "platform/screen/graph.h"
+#include "platform/system/record.h"
 #include "plot/plot_state.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 
 class ScreenFixture : public ::testing::Test {
 protected:
