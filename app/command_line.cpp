@@ -7,6 +7,7 @@
 
 #include "platform/screen/console.h"
 #include "platform/system/runtime.h"
+#include "platform/system/write_all.h"
 #include "plot/channel.h"
 
 #ifndef INTERSECT_VERSION

@@ -465,7 +465,12 @@ TEST(SignalEnd, BlockedAndSentSignals)
         sigprocmask(SIG_BLOCK, &set, nullptr);
         kill(getpid(), SIGTERM);
     };
-    const auto ignore_fpe = [] { signal(SIGFPE, SIG_IGN); };
+    const auto ignore_fpe = [] {
+        signal(SIGFPE, SIG_IGN);
+        // Under AddressSanitizer its runtime would take SIGFPE over before main.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":handle_sigfpe=0").c_str(), 1);
+    };
     const auto send = [](pid_t pid, int sig) { kill(pid, sig); };
     const auto queue = [](pid_t pid, int sig) { sigqueue(pid, sig, sigval{7}); };
     const struct {

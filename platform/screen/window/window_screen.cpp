@@ -18,6 +18,7 @@
 #include "platform/screen/graph.h"
 #include "platform/screen/keymap.h"
 #include "platform/system/runtime.h"
+#include "platform/system/write_all.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/window/window_keys.h"
