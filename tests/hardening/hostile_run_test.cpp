@@ -490,8 +490,9 @@ TEST(SignalEnd, BlockedAndSentSignals)
         const std::string plot = dir + "/" + std::to_string(++n) + ".plt";
         const pid_t pid = start_in_final_wait(plot, c.before_exec);
         ASSERT_GT(pid, 0) << c.what << ": the final wait was not reached";
-        if (c.sig == SIGHUP) {
-            // The mask and the pending signal as the parent left them, here in the wait.
+        if (c.sig == SIGHUP && !emulated) {
+            // The mask and the pending signal as the parent left them, here in the wait (an
+            // emulator's own mask is not the program's).
             const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
             const auto mask_of = [&](const std::string& field) {
                 const size_t at = status.find("\n" + field + ":\t");
