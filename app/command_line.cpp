@@ -10,6 +10,9 @@
 #include "platform/system/write_all.h"
 #include "plot/channel.h"
 
+#ifndef INTERSECT_DOC_DIR
+#error "INTERSECT_DOC_DIR is where the notes are installed, given by the build"
+#endif
 #ifndef INTERSECT_VERSION
 #error "INTERSECT_VERSION is the project's version, given by the build"
 #endif
@@ -71,7 +74,8 @@ constexpr std::string_view usage_tail =
     "           operation\n"
     "Beside the program's own message a line on standard error says what failed. The\n"
     "error numbers, the device names and the code location are explained in the\n"
-    "manual pages intersect(1) and intersect-plot(1) and in docs/plot-channel.md.\n"
+    "manual pages intersect(1) and intersect-plot(1) and in\n"
+    INTERSECT_DOC_DIR "/docs/plot-channel.md.\n"
     "\n"
     "Options, each only as the one argument:\n"
     "  --help      this text\n"

@@ -271,9 +271,9 @@ void select_plot_channel(int16_t kind)
     open_channel(ch);
 }
 
+// The code location is worked out only for a stop: in WebAssembly it takes a walk of the stack.
 [[gnu::noinline]] void plotter_write(std::initializer_list<PlotItem> items)
 {
-    const void* caller = RUNTIME_CALLER_ADDRESS;
     PlotChannel& ch = plot_state.plot_channel;
     int result = ch.open ? 0 : 103;  // 103: file not open
     for (const PlotItem& item : items) {
@@ -286,7 +286,7 @@ void select_plot_channel(int16_t kind)
         result = hand_over(ch);
     }
     if (result != 0) {
-        runtime_error(result, caller);
+        runtime_error(result, RUNTIME_CALLER_ADDRESS);
     }
 }
 

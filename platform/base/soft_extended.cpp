@@ -13,6 +13,11 @@ namespace {
     soft_extended_fault(number, where);
 }
 
+// The stop of the out-of-line case it is written in, at the code location of that case's
+// caller. A macro, so that the return address is that case's own and is worked out only
+// when the stop happens (in WebAssembly it takes a walk of the stack, some microseconds).
+#define SOFT_EXTENDED_STOP(number) fault(number, RUNTIME_CALLER_ADDRESS)
+
 enum class Kind { zero, finite, infinity, quiet_nan, signalling_nan, unsupported };
 
 struct Unpacked {
@@ -42,10 +47,7 @@ Unpacked unpack(SoftExtended a)
 bool is_nan(const Unpacked& u) { return u.kind == Kind::quiet_nan || u.kind == Kind::signalling_nan; }
 
 // Signalling NaNs and unsupported encodings make every arithmetic operation invalid.
-void check_operand(const Unpacked& u, const void* where)
-{
-    if (u.kind == Kind::signalling_nan || u.kind == Kind::unsupported) fault(207, where);
-}
+bool is_invalid_operand(const Unpacked& u) { return u.kind == Kind::signalling_nan || u.kind == Kind::unsupported; }
 
 // Of two quiet NaNs the one with the larger significand; of equal ones the positive.
 SoftExtended nan_result(SoftExtended a, const Unpacked& ua, SoftExtended b, const Unpacked& ub)
@@ -56,17 +58,18 @@ SoftExtended nan_result(SoftExtended a, const Unpacked& ua, SoftExtended b, cons
     return ua.negative ? b : a;
 }
 
-// Unpacks the operands of an arithmetic operation; false, with the result in `nan`, when
-// one of them is a quiet NaN.
-bool unpack_operands(SoftExtended a, SoftExtended b, const void* where, Unpacked& ua, Unpacked& ub, SoftExtended& nan)
+// What the operands of an arithmetic operation come to: numbers (zeros, finite values,
+// infinities), a quiet NaN result (in `nan`), or an invalid operation.
+enum class Operands { numbers, nan, invalid };
+
+Operands unpack_operands(SoftExtended a, SoftExtended b, Unpacked& ua, Unpacked& ub, SoftExtended& nan)
 {
     ua = unpack(a);
     ub = unpack(b);
-    check_operand(ua, where);
-    check_operand(ub, where);
-    if (!is_nan(ua) && !is_nan(ub)) return true;
+    if (is_invalid_operand(ua) || is_invalid_operand(ub)) return Operands::invalid;
+    if (!is_nan(ua) && !is_nan(ub)) return Operands::numbers;
     nan = nan_result(a, ua, b, ub);
-    return false;
+    return Operands::nan;
 }
 
 SoftExtended signed_zero(bool negative) { return SoftExtended(0, negative ? 0x8000 : 0, 0); }
@@ -85,9 +88,8 @@ void normalise(Unpacked& u)
 
 }  // namespace
 
-[[gnu::noinline]] SoftExtended round_slow(bool negative, int exponent, Wide s, bool sticky, const void* where)
+[[gnu::noinline]] SoftExtended round_slow(bool negative, int exponent, Wide s, bool sticky, bool* overflow)
 {
-    if (where == nullptr) where = RUNTIME_CALLER_ADDRESS;
     const uint64_t hi = uint64_t(s >> 64);
     const int lz = hi != 0 ? __builtin_clzll(hi) : 64 + __builtin_clzll(uint64_t(s));
     s <<= lz;
@@ -102,7 +104,11 @@ void normalise(Unpacked& u)
                 ++exponent;
             }
         }
-        if (exponent >= max_exponent) fault(205, where);
+        if (exponent >= max_exponent) {
+            if (overflow == nullptr) SOFT_EXTENDED_STOP(205);
+            *overflow = true;
+            return infinity(negative);
+        }
         return SoftExtended(sig, uint16_t(sign | exponent), 0);
     }
     // Below the normal range: denormalised to exponent 1, then rounded once.
@@ -129,65 +135,78 @@ void normalise(Unpacked& u)
 
 [[gnu::noinline]] SoftExtended add_slow(SoftExtended a, SoftExtended b, bool subtract)
 {
-    const void* const where = RUNTIME_CALLER_ADDRESS;
     Unpacked ua;
     Unpacked ub;
     SoftExtended nan;
-    if (!unpack_operands(a, b, where, ua, ub, nan)) return nan;
+    const Operands operands = unpack_operands(a, b, ua, ub, nan);
+    if (operands == Operands::invalid) SOFT_EXTENDED_STOP(207);
+    if (operands == Operands::nan) return nan;
     if (subtract) ub.negative = !ub.negative;
     if (ua.kind == Kind::infinity || ub.kind == Kind::infinity) {
-        if (ua.kind == Kind::infinity && ub.kind == Kind::infinity && ua.negative != ub.negative) fault(207, where);
+        if (ua.kind == Kind::infinity && ub.kind == Kind::infinity && ua.negative != ub.negative) SOFT_EXTENDED_STOP(207);
         return infinity(ua.kind == Kind::infinity ? ua.negative : ub.negative);
     }
     if (ua.kind == Kind::zero && ub.kind == Kind::zero) return signed_zero(ua.negative && ub.negative);
-    return add_finite(ua.negative, ua.exponent, ua.significand, ub.negative, ub.exponent, ub.significand, where);
+    bool overflow = false;
+    const SoftExtended sum =
+        add_finite(ua.negative, ua.exponent, ua.significand, ub.negative, ub.exponent, ub.significand, &overflow);
+    if (overflow) SOFT_EXTENDED_STOP(205);
+    return sum;
 }
 
 [[gnu::noinline]] SoftExtended mul_slow(SoftExtended a, SoftExtended b)
 {
-    const void* const where = RUNTIME_CALLER_ADDRESS;
     Unpacked ua;
     Unpacked ub;
     SoftExtended nan;
-    if (!unpack_operands(a, b, where, ua, ub, nan)) return nan;
+    const Operands operands = unpack_operands(a, b, ua, ub, nan);
+    if (operands == Operands::invalid) SOFT_EXTENDED_STOP(207);
+    if (operands == Operands::nan) return nan;
     const bool negative = ua.negative != ub.negative;
     if (ua.kind == Kind::infinity || ub.kind == Kind::infinity) {
-        if (ua.kind == Kind::zero || ub.kind == Kind::zero) fault(207, where);
+        if (ua.kind == Kind::zero || ub.kind == Kind::zero) SOFT_EXTENDED_STOP(207);
         return infinity(negative);
     }
     if (ua.kind == Kind::zero || ub.kind == Kind::zero) return signed_zero(negative);
-    return round_pack(negative, ua.exponent + ub.exponent - bias + 1, Wide(ua.significand) * ub.significand, false, where);
+    bool overflow = false;
+    const SoftExtended product =
+        round_pack(negative, ua.exponent + ub.exponent - bias + 1, Wide(ua.significand) * ub.significand, false, &overflow);
+    if (overflow) SOFT_EXTENDED_STOP(205);
+    return product;
 }
 
 [[gnu::noinline]] SoftExtended div_slow(SoftExtended a, SoftExtended b)
 {
-    const void* const where = RUNTIME_CALLER_ADDRESS;
     Unpacked ua;
     Unpacked ub;
     SoftExtended nan;
-    if (!unpack_operands(a, b, where, ua, ub, nan)) return nan;
+    const Operands operands = unpack_operands(a, b, ua, ub, nan);
+    if (operands == Operands::invalid) SOFT_EXTENDED_STOP(207);
+    if (operands == Operands::nan) return nan;
     const bool negative = ua.negative != ub.negative;
     if (ua.kind == Kind::infinity) {
-        if (ub.kind == Kind::infinity) fault(207, where);
+        if (ub.kind == Kind::infinity) SOFT_EXTENDED_STOP(207);
         return infinity(negative);
     }
     if (ub.kind == Kind::infinity) return signed_zero(negative);
-    if (ub.kind == Kind::zero) fault(ua.kind == Kind::zero ? 207 : 200, where);
+    if (ub.kind == Kind::zero) SOFT_EXTENDED_STOP(ua.kind == Kind::zero ? 207 : 200);
     if (ua.kind == Kind::zero) return signed_zero(negative);
     normalise(ua);
     normalise(ub);
-    return div_normalised(negative, ua.exponent - ub.exponent + bias, ua.significand, ub.significand, where);
+    bool overflow = false;
+    const SoftExtended quotient =
+        div_normalised(negative, ua.exponent - ub.exponent + bias, ua.significand, ub.significand, &overflow);
+    if (overflow) SOFT_EXTENDED_STOP(205);
+    return quotient;
 }
 
 [[gnu::noinline]] int compare_slow(SoftExtended a, SoftExtended b, bool ordered)
 {
-    const void* const where = RUNTIME_CALLER_ADDRESS;
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
-    check_operand(ua, where);
-    check_operand(ub, where);
+    if (is_invalid_operand(ua) || is_invalid_operand(ub)) SOFT_EXTENDED_STOP(207);
     if (is_nan(ua) || is_nan(ub)) {
-        if (ordered) fault(207, where);
+        if (ordered) SOFT_EXTENDED_STOP(207);
         return 2;
     }
     if (ua.kind == Kind::zero && ub.kind == Kind::zero) return 0;
@@ -201,14 +220,13 @@ void normalise(Unpacked& u)
 
 [[gnu::noinline]] int32_t trunc_slow(SoftExtended a)
 {
-    const void* const where = RUNTIME_CALLER_ADDRESS;
     const Unpacked u = unpack(a);
     if (u.kind == Kind::zero) return 0;
-    if (u.kind != Kind::finite) fault(207, where);
+    if (u.kind != Kind::finite) SOFT_EXTENDED_STOP(207);
     const int shift = bias + 63 - u.exponent;
-    if (shift <= 0) fault(207, where);
+    if (shift <= 0) SOFT_EXTENDED_STOP(207);
     const uint64_t magnitude = shift >= 64 ? 0 : u.significand >> shift;
-    if (magnitude > (u.negative ? uint64_t(1) << 31 : (uint64_t(1) << 31) - 1)) fault(207, where);
+    if (magnitude > (u.negative ? uint64_t(1) << 31 : (uint64_t(1) << 31) - 1)) SOFT_EXTENDED_STOP(207);
     return int32_t(u.negative ? 0 - uint32_t(magnitude) : uint32_t(magnitude));
 }
 
@@ -216,12 +234,11 @@ void normalise(Unpacked& u)
 
 [[gnu::noinline]] SoftExtended soft_sqrt(SoftExtended a)
 {
-    const void* const where = RUNTIME_CALLER_ADDRESS;
     using namespace soft_extended_detail;
     Unpacked u = unpack(a);
-    check_operand(u, where);
+    if (is_invalid_operand(u)) SOFT_EXTENDED_STOP(207);
     if (u.kind == Kind::quiet_nan || u.kind == Kind::zero) return a;
-    if (u.negative) fault(207, where);
+    if (u.negative) SOFT_EXTENDED_STOP(207);
     if (u.kind == Kind::infinity) return a;
     normalise(u);
     // a = (m / 2^63) * 2^e; with e made even, the root of R = m * 2^63 (or m * 2^64 for odd

@@ -73,9 +73,11 @@ constexpr uint16_t max_exponent = 0x7FFF;
 SoftExtended add_slow(SoftExtended a, SoftExtended b, bool subtract);
 SoftExtended mul_slow(SoftExtended a, SoftExtended b);
 SoftExtended div_slow(SoftExtended a, SoftExtended b);
-// `where` is the code location of a fault: the caller's, or (null) the return address of
-// round_slow itself, which lies in the function that the inline operation was expanded in.
-SoftExtended round_slow(bool negative, int exponent, Wide s, bool sticky, const void* where);
+// An overflow stops the program at the return address of round_slow itself, which lies in
+// the function that the inline operation was expanded in; or, where `overflow` is given,
+// sets it for the out-of-line case that called, which stops with its own caller's. The
+// code location is worked out only then: in WebAssembly it costs a walk of the stack.
+SoftExtended round_slow(bool negative, int exponent, Wide s, bool sticky, bool* overflow);
 // -1, 0, 1, or 2 for unordered (a quiet NaN); an ordered comparison stops with 207 on any
 // NaN, an equality test only on a signalling one; unsupported encodings always stop.
 int compare_slow(SoftExtended a, SoftExtended b, bool ordered);
@@ -86,13 +88,13 @@ int compare_slow(SoftExtended a, SoftExtended b, bool ordered);
 
 // Rounds s * 2^(exponent - 127 - bias) (s nonzero, plus a sticky bit below it) to the format.
 // `exponent` is the biased exponent that bit 127 of s stands for.
-SOFT_EXTENDED_INLINE SoftExtended round_pack(bool negative, int exponent, Wide s, bool sticky, const void* where)
+SOFT_EXTENDED_INLINE SoftExtended round_pack(bool negative, int exponent, Wide s, bool sticky, bool* overflow)
 {
     const uint64_t hi = uint64_t(s >> 64);
     const int lz = hi != 0 ? __builtin_clzll(hi) : 64 + __builtin_clzll(uint64_t(s));
     exponent -= lz;
     if (exponent < 1 || exponent >= max_exponent) [[unlikely]] {
-        return round_slow(negative, exponent + lz, s, sticky, where);
+        return round_slow(negative, exponent + lz, s, sticky, overflow);
     }
     s <<= lz;
     uint64_t sig = uint64_t(s >> 64);
@@ -102,7 +104,7 @@ SOFT_EXTENDED_INLINE SoftExtended round_pack(bool negative, int exponent, Wide s
         ++sig;
         if (sig == 0) {
             sig = uint64_t(1) << 63;
-            if (++exponent == max_exponent) [[unlikely]] return round_slow(negative, exponent - 1 + lz, s >> lz, sticky, where);
+            if (++exponent == max_exponent) [[unlikely]] return round_slow(negative, exponent - 1 + lz, s >> lz, sticky, overflow);
         }
     }
     return SoftExtended(sig, uint16_t((negative ? 0x8000 : 0) | exponent), 0);
@@ -111,7 +113,7 @@ SOFT_EXTENDED_INLINE SoftExtended round_pack(bool negative, int exponent, Wide s
 // The sum of two finite values m * 2^(e - bias - 63) (e of a subnormal taken as 1), not
 // both zero; the caller has applied the sign of a subtraction to negative_b.
 SOFT_EXTENDED_INLINE SoftExtended add_finite(bool negative_a, int ea, uint64_t ma, bool negative_b, int eb, uint64_t mb,
-                                             const void* where)
+                                             bool* overflow)
 {
     // The larger magnitude first; selects rather than branches, as the order is random.
     const bool swap = ((Wide(unsigned(ea)) << 64) | ma) < ((Wide(unsigned(eb)) << 64) | mb);
@@ -133,7 +135,7 @@ SOFT_EXTENDED_INLINE SoftExtended add_finite(bool negative_a, int ea, uint64_t m
     const bool subtract = negative_a != negative_b;
     const Wide sum = subtract ? big - small - Wide(sticky) : big + small;
     if (sum == 0) return SoftExtended(0, 0, 0);  // x + (-x) is +0 when rounding to nearest
-    return round_pack(negative, e_big + 1, sum, sticky, where);
+    return round_pack(negative, e_big + 1, sum, sticky, overflow);
 }
 
 SOFT_EXTENDED_INLINE SoftExtended add_normal(SoftExtended a, SoftExtended b, bool negative_b)
@@ -167,18 +169,18 @@ SOFT_EXTENDED_INLINE uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d, 
 
 // The quotient of two normalised significands (ma, mb with bit 63 set) as a 128-bit window
 // with its integer bit at bit 127 (ma >= mb) or its first fraction bit there (ma < mb).
-SOFT_EXTENDED_INLINE SoftExtended div_normalised(bool negative, int exponent, uint64_t ma, uint64_t mb, const void* where)
+SOFT_EXTENDED_INLINE SoftExtended div_normalised(bool negative, int exponent, uint64_t ma, uint64_t mb, bool* overflow)
 {
     uint64_t remainder;
     if (ma >= mb) {
         const uint64_t q = divide_wide(ma - mb, 0, mb, remainder);
-        return round_pack(negative, exponent, (Wide(1) << 127) | (Wide(q) << 63), remainder != 0, where);
+        return round_pack(negative, exponent, (Wide(1) << 127) | (Wide(q) << 63), remainder != 0, overflow);
     }
     const uint64_t q = divide_wide(ma, 0, mb, remainder);
     // The next bit from the remainder: 2r >= mb, and whether anything is left below it.
     const bool half = remainder >= mb - remainder;
     const bool below = half ? remainder != mb - remainder : remainder != 0;
-    return round_pack(negative, exponent - 1, (Wide(q) << 64) | (Wide(half) << 63), below, where);
+    return round_pack(negative, exponent - 1, (Wide(q) << 64) | (Wide(half) << 63), below, overflow);
 }
 
 SOFT_EXTENDED_INLINE SoftExtended div_normal(SoftExtended a, SoftExtended b)

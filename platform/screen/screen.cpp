@@ -15,6 +15,7 @@
 #include "platform/system/write_all.h"
 
 Framebuffer screen_framebuffer;
+ScreenTexts screen_texts;
 
 const PaletteEntry screen_palette[16] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
@@ -199,6 +200,16 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     }
 }
 
+void keep_text(int16_t x, int16_t y, std::string_view text)
+{
+    if (screen_texts.count == screen_text_count) return;
+    ScreenText& kept = screen_texts.lines[screen_texts.count++];
+    kept.x = x;
+    kept.y = y;
+    kept.length = uint8_t(text.size() < size_t(screen_text_length) ? text.size() : size_t(screen_text_length));
+    std::memcpy(kept.text, text.data(), kept.length);
+}
+
 } // namespace
 
 void graph_detect(int16_t& driver, int16_t& mode)
@@ -216,6 +227,7 @@ void graph_start(int16_t& driver, int16_t& mode, std::string_view path)
     if (driver >= 0 && backend_start(driver, mode)) {
         graph = {true, default_color, 0, 0};
         std::memset(&screen_framebuffer, 0, sizeof screen_framebuffer);
+        screen_texts.count = 0;
     } else {
         graph.started = false;
         driver = graph_driver_none;
@@ -256,6 +268,7 @@ void graph_clear()
     const CallLine call = call_line("clear");
     require_graphics(call);
     std::memset(&screen_framebuffer, 0, sizeof screen_framebuffer);
+    screen_texts.count = 0;
     graph.x = 0;
     graph.y = 0;
     record_line(call.head);
@@ -310,6 +323,7 @@ void graph_text_at(int16_t x, int16_t y, std::string_view text)
                 if (glyph[row] & (0x80 >> col)) plot(left + col, int32_t(y) + row);
         left += 8;
     }
+    keep_text(x, y, text);
     record_quoted_line(call.head, text);
 }
 

@@ -20,3 +20,20 @@ struct PaletteEntry {
     uint8_t r, g, b;
 };
 extern const PaletteEntry screen_palette[16];
+
+// The texts drawn since graphics started or the screen was last cleared, in drawing
+// order: what a backend can offer beside the pixels (the web page hands them to
+// assistive technology). A text keeps its first 80 characters, the most a line of the
+// screen shows; texts beyond the 16th are not kept.
+constexpr int screen_text_count = 16;
+constexpr int screen_text_length = 80;
+struct ScreenText {
+    int16_t x, y;
+    uint8_t length;
+    char text[screen_text_length]; // code page 437
+};
+struct ScreenTexts {
+    int count;
+    ScreenText lines[screen_text_count];
+};
+extern ScreenTexts screen_texts;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+#include <X11/Xatom.h>
+
 #include "tests/e2e/memory_picture.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/child_process.h"
@@ -99,6 +101,34 @@ int press(const std::string& display, Window w, const std::string& keys)
     return finish(xdotool, Seconds(20)).status;
 }
 
+// The window's icon as the desktop reads it (_NET_WM_ICON: width, height, then ARGB
+// pixels row by row), as 0xRRGGBB with the alpha apart; false without one.
+bool window_icon_of(Display* x, Window w, RgbImage& icon, bool& opaque)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom name = XInternAtom(x, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(x, w, name, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success || !data)
+        return false;
+    const unsigned long* items = reinterpret_cast<unsigned long*>(data); // 32-bit items come as longs
+    bool ok = format == 32 && count >= 2 && count == 2 + items[0] * items[1];
+    if (ok) {
+        icon.width = int(items[0]);
+        icon.height = int(items[1]);
+        icon.rgb.resize(count - 2);
+        opaque = true;
+        for (unsigned long i = 2; i < count; ++i) {
+            icon.rgb[i - 2] = uint32_t(items[i] & 0xFFFFFF);
+            opaque = opaque && (items[i] >> 24 & 0xFF) == 0xFF;
+        }
+    }
+    XFree(data);
+    return ok;
+}
+
 class WindowProgram : public ::testing::Test {
 protected:
     XServer server;
@@ -146,6 +176,15 @@ TEST_F(WindowProgram, ShowsTheInMemoryPictureScaledAndEndsOnAKey)
     ASSERT_TRUE(read_window(server.x, window, pixels));
     EXPECT_EQ(pixels.width, 1280); // the largest whole-number scale that fits 1344 x 1024
     EXPECT_EQ(pixels.height, 960);
+    // The window's icon is the desktop's 64 x 64 one, made from the picture.
+    RgbImage icon, desktop_icon;
+    bool opaque = false;
+    ASSERT_TRUE(window_icon_of(server.x, window, icon, opaque)) << "the window has no _NET_WM_ICON";
+    ASSERT_TRUE(read_png_rgb(INTERSECT_ICON_64_PATH, desktop_icon));
+    EXPECT_EQ(icon.width, 64);
+    EXPECT_EQ(icon.height, 64);
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(icon.rgb == desktop_icon.rgb) << "the window's icon is not the installed 64 x 64 icon";
     ASSERT_EQ(press(server.display, window, "Return"), 0);
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);
@@ -269,6 +308,15 @@ TEST_F(WindowOnATallScreen, OpensAtTheWidthsScaleRoundedDown)
     ASSERT_TRUE(read_window(server.x, window, pixels));
     EXPECT_EQ(pixels.width, 1280);
     EXPECT_EQ(pixels.height, 960);
+    // The window's icon is the desktop's 64 x 64 one, made from the picture.
+    RgbImage icon, desktop_icon;
+    bool opaque = false;
+    ASSERT_TRUE(window_icon_of(server.x, window, icon, opaque)) << "the window has no _NET_WM_ICON";
+    ASSERT_TRUE(read_png_rgb(INTERSECT_ICON_64_PATH, desktop_icon));
+    EXPECT_EQ(icon.width, 64);
+    EXPECT_EQ(icon.height, 64);
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(icon.rgb == desktop_icon.rgb) << "the window's icon is not the installed 64 x 64 icon";
     ASSERT_EQ(press(server.display, window, "Return"), 0);
     EXPECT_EQ(end().status, 0);
 }

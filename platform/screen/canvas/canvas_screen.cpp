@@ -43,6 +43,12 @@ EM_JS(int, page_next_key, (char* code, int size), {
     return key.modifiers | (key.letter << 8);
 });
 
+// One text the picture holds, in code page 437 bytes, for the page to give to assistive
+// technology beside the pixels.
+EM_JS(void, page_text, (int x, int y, const char* text, int length), {
+    Module.page.text(x, y, HEAPU8.slice(text, text + length));
+});
+
 // The keys pressed while the picture was drawn have been taken: the wait has begun.
 EM_JS(void, page_waiting, (), { Module.page.waiting(); });
 EM_JS(void, page_ask_line, (), { Module.page.askLine(); });
@@ -59,6 +65,10 @@ void present()
             pixel[2] = colour.b;
             pixel[3] = 255;
         }
+    for (int i = 0; i < screen_texts.count; ++i) {
+        const ScreenText& kept = screen_texts.lines[i];
+        page_text(kept.x, kept.y, kept.text, kept.length);
+    }
     page_present(&canvas.rgba[0][0][0], screen_width, screen_height);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/system/write_all.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/window/window_icon.h"
 #include "platform/screen/window/window_keys.h"
 
 namespace {
@@ -274,7 +275,12 @@ void handle(const SDL_Event& event)
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (win.shown) present();
             break;
-        default: break;
+        default:
+            // On Wayland the decorations' parts are applied with the window's next frame:
+            // each change of the window's state brings one, so that the title bar and the
+            // close button come with the picture, not only when the pointer enters.
+            if (win.shown && win.wayland) present();
+            break;
         }
         break;
     default:
@@ -345,6 +351,13 @@ bool backend_start(int16_t driver, int16_t mode)
         return false;
     }
     SDL_SetWindowMinimumSize(win.window, screen_width, screen_height);
+    // The icon the desktop shows for the window (on X11, _NET_WM_ICON): SDL copies it.
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(window_icon.rgb), window_icon.size, window_icon.size, 24, window_icon.size * 3,
+            SDL_PIXELFORMAT_RGB24)) {
+        SDL_SetWindowIcon(win.window, icon);
+        SDL_FreeSurface(icon);
+    }
     win.shown = false;
     win.idle_before = false;
     return true;

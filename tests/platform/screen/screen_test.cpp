@@ -4,6 +4,8 @@
 #include <cstring>
 #include <cstdint>
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <gtest/gtest.h>
@@ -293,6 +295,35 @@ TEST_F(Screen, TextIsClippedAtTheEdgesWithoutWrapping)
                 if (636 + c < 640 && 476 + r < 480) expected.insert({636 + c, 476 + r});
             }
     EXPECT_EQ(lit_pixels(), expected);
+}
+
+// The texts drawn are kept in drawing order with their positions and bytes; a clear or a
+// new start forgets them, a text keeps its first 80 bytes, and the 17th is not kept.
+TEST_F(Screen, TextsDrawnAreKeptInOrderUntilTheScreenIsCleared)
+{
+    const std::string long_text(100, 'x');
+    graph_text_at(1, 0, "Schnitt");
+    graph_text_at(-5, 300, std::string_view("\xE1\0z", 3));
+    graph_text_at(8, 16, long_text);
+    ASSERT_EQ(screen_texts.count, 3);
+    const ScreenText& first = screen_texts.lines[0];
+    EXPECT_EQ(first.x, 1);
+    EXPECT_EQ(first.y, 0);
+    EXPECT_EQ(std::string_view(first.text, first.length), "Schnitt");
+    const ScreenText& second = screen_texts.lines[1];
+    EXPECT_EQ(second.x, -5);
+    EXPECT_EQ(second.y, 300);
+    EXPECT_EQ(std::string_view(second.text, second.length), std::string_view("\xE1\0z", 3));
+    EXPECT_EQ(std::string_view(screen_texts.lines[2].text, screen_texts.lines[2].length), long_text.substr(0, 80));
+    for (int i = 3; i < 20; ++i) graph_text_at(0, int16_t(i * 8), "n");
+    EXPECT_EQ(screen_texts.count, screen_text_count);
+    graph_clear();
+    EXPECT_EQ(screen_texts.count, 0);
+    graph_text_at(0, 0, "again");
+    int16_t driver = 0, mode = 0;
+    graph_detect(driver, mode);
+    graph_start(driver, mode, "");
+    EXPECT_EQ(screen_texts.count, 0);
 }
 
 } // namespace
