@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -82,9 +83,11 @@ inline void drain(int fd, std::string& text)
 // Starts path with args. The environment is ours without DISPLAY, WAYLAND_DISPLAY and
 // SDL_VIDEODRIVER, with `env` ("NAME=value" each, in place of ours; a bare "NAME" takes
 // NAME away). SIGINT and every other signal have their default disposition and are
-// unblocked, whatever the test runner left.
+// unblocked, whatever the test runner left; before_exec then runs in the child (to ignore
+// a signal as a parent may).
 inline Child spawn(const std::string& path, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env, const std::string& input = {})
+                   const std::vector<std::string>& env, const std::string& input = {},
+                   const std::function<void()>& before_exec = {})
 {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
@@ -114,6 +117,7 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (before_exec) before_exec();
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -200,7 +204,7 @@ struct XServer {
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }

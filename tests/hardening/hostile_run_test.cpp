@@ -365,9 +365,9 @@ TEST(SignalEnd, DuringTheDrawingToAFile)
     close(null);
 }
 
-// A signal the parent ignores stays ignored (nohup); a second signal during a hand-over
-// that a stalled reader holds up ends the program at once, by that second signal.
-TEST(SignalEnd, IgnoredStaysIgnoredAndASecondSignalEndsAtOnce)
+// A signal the parent ignores stays ignored (nohup); a hand-over that a stalled reader
+// holds up is waited for through a second signal too, and SIGKILL ends it.
+TEST(SignalEnd, IgnoredStaysIgnoredAndAStalledHandOverYieldsToSigkill)
 {
     const std::string dir = fresh_dir("signals2");
     const std::string plot = dir + "/nohup.plt";
@@ -389,7 +389,7 @@ TEST(SignalEnd, IgnoredStaysIgnoredAndASecondSignalEndsAtOnce)
     EXPECT_TRUE(read_file(plot) == golden);
 
     // A FIFO nobody reads: the first write waits for ever. The first signal waits for that
-    // hand-over; the second ends the program at once.
+    // hand-over, and so does a second one; SIGKILL ends the program at once.
     const std::string fifo = dir + "/stalled.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -408,11 +408,150 @@ TEST(SignalEnd, IgnoredStaysIgnoredAndASecondSignalEndsAtOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(waitpid(stalled, nullptr, WNOHANG), 0) << "the waiting hand-over was dropped";
     kill(stalled, SIGHUP);
-    const int second = wait_within(stalled, 5);
-    EXPECT_TRUE(WIFSIGNALED(second) && WTERMSIG(second) == SIGHUP) << second;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(waitpid(stalled, nullptr, WNOHANG), 0) << "a second signal cut the waiting hand-over short";
+    kill(stalled, SIGKILL);
+    const int killed = wait_within(stalled, 5);
+    EXPECT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
     close(reader);
     close(filler);
     close(null);
+}
+
+// The plot program in its final wait, its file channel's buffer holding the stream's
+// last 32 bytes; before_exec runs in the child before the exec. The pid, or -1.
+pid_t start_in_final_wait(const std::string& plot, const std::function<void()>& before_exec = {})
+{
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return -1;
+    const std::string answer = plot + "\n";
+    if (write(in[1], answer.data(), answer.size()) != ssize_t(answer.size())) return -1;
+    close(in[1]);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = spawn(plot_harness, {"--hold"}, in[0], null, before_exec);
+    close(in[0]);
+    close(null);
+    if (!wait_until([&] { return file_size(plot) == 2560 && state_of(pid) == 'S'; })) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// Spins for the given time: two signals that far apart, closer than a sleep can make it.
+void spin_for(std::chrono::microseconds gap)
+{
+    const auto end = Clock::now() + gap;
+    while (Clock::now() < end) {
+    }
+}
+
+// Two terminating signals close together (a service manager's SIGTERM and then SIGHUP, a
+// user who presses twice): the second waits while the first hands the buffer over, and
+// the program ends by the first it received. Where both are pending at once, the kernel
+// delivers the lower-numbered first, to a program without handlers too: so SIGHUP then
+// SIGTERM must end by SIGHUP, SIGTERM then SIGHUP by either. A race: each ordering runs
+// 40 times.
+TEST(SignalEnd, TwoSignalsCloseTogether)
+{
+    const std::string dir = fresh_dir("two");
+    const struct {
+        int first, second;
+        std::chrono::microseconds gap;
+        int ends_by;  // 0: by either
+    } cases[] = {
+        {SIGTERM, SIGHUP, std::chrono::microseconds(0), 0},
+        {SIGHUP, SIGTERM, std::chrono::microseconds(0), SIGHUP},
+        {SIGTERM, SIGTERM, std::chrono::microseconds(30), SIGTERM},
+    };
+    for (const auto& c : cases) {
+        const std::string what = signal_name(c.first) + " then " + signal_name(c.second);
+        int complete = 0, by_first = 0;
+        constexpr int runs = 40;
+        for (int run = 0; run < runs; ++run) {
+            const std::string plot = dir + "/" + std::to_string(run) + ".plt";
+            const pid_t pid = start_in_final_wait(plot);
+            ASSERT_GT(pid, 0) << what << ": the final wait was not reached";
+            kill(pid, c.first);
+            spin_for(c.gap);
+            kill(pid, c.second);
+            const int status = wait_within(pid);
+            ASSERT_TRUE(WIFSIGNALED(status)) << what << ": status " << status;
+            const int sig = WTERMSIG(status);
+            EXPECT_TRUE(sig == c.first || sig == c.second) << what << ": ended by " << signal_name(sig);
+            if (c.ends_by == 0 || sig == c.ends_by) ++by_first;
+            if (read_file(plot) == golden) ++complete;
+            unlink(plot.c_str());
+        }
+        EXPECT_EQ(complete, runs) << what << ": runs with the whole plot";
+        EXPECT_EQ(by_first, runs) << what << ": runs that ended by the first signal";
+    }
+}
+
+// Signals the parent chose: started with SIGTERM blocked and pending, the program keeps
+// the mask as it found it (the SIGTERM stays pending) and SIGHUP ends it with the plot
+// complete. A SIGFPE that another process sends (kill, sigqueue) raised no instruction: an
+// ordinary terminating signal, the plot complete and no run-time error; one the parent
+// ignored stays ignored.
+TEST(SignalEnd, BlockedAndSentSignals)
+{
+    const std::string dir = fresh_dir("blocked");
+    const auto block_and_raise_term = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        kill(getpid(), SIGTERM);
+    };
+    const auto ignore_fpe = [] {
+        signal(SIGFPE, SIG_IGN);
+        // Under AddressSanitizer its runtime would take SIGFPE over before main.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":handle_sigfpe=0").c_str(), 1);
+    };
+    const auto send = [](pid_t pid, int sig) { kill(pid, sig); };
+    const auto queue = [](pid_t pid, int sig) { sigqueue(pid, sig, sigval{7}); };
+    const struct {
+        const char* what;
+        std::function<void()> before_exec;
+        int sig;
+        std::function<void(pid_t, int)> deliver;
+        int ends_by;  // 0: the signal is ignored, SIGTERM then ends the program
+    } cases[] = {
+        {"SIGHUP with SIGTERM blocked and pending", block_and_raise_term, SIGHUP, send, SIGHUP},
+        {"kill -FPE", {}, SIGFPE, send, SIGFPE},
+        {"sigqueue SIGFPE", {}, SIGFPE, queue, SIGFPE},
+        {"kill -FPE, ignored by the parent", ignore_fpe, SIGFPE, send, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string plot = dir + "/" + std::to_string(++n) + ".plt";
+        const pid_t pid = start_in_final_wait(plot, c.before_exec);
+        ASSERT_GT(pid, 0) << c.what << ": the final wait was not reached";
+        if (c.sig == SIGHUP && !emulated) {
+            // The mask and the pending signal as the parent left them, here in the wait (an
+            // emulator's own mask is not the program's).
+            const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+            const auto mask_of = [&](const std::string& field) {
+                const size_t at = status.find("\n" + field + ":\t");
+                return at == std::string::npos ? 0ULL : std::stoull(status.substr(at + field.size() + 3), nullptr, 16);
+            };
+            const unsigned long long term = 1ULL << (SIGTERM - 1);
+            EXPECT_EQ(mask_of("SigBlk") & term, term) << c.what << ": SIGTERM was unblocked";
+            EXPECT_EQ((mask_of("SigPnd") | mask_of("ShdPnd")) & term, term) << c.what << ": SIGTERM is not pending";
+        }
+        c.deliver(pid, c.sig);
+        if (c.ends_by == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << c.what << ": ended the program";
+            kill(pid, SIGTERM);
+        }
+        const int status = wait_within(pid);
+        const int ends_by = c.ends_by == 0 ? SIGTERM : c.ends_by;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ends_by) << c.what << ": status " << status;
+        EXPECT_TRUE(read_file(plot) == golden) << c.what << ": " << file_size(plot) << " bytes";
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -421,7 +560,9 @@ TEST(SignalEnd, IgnoredStaysIgnoredAndASecondSignalEndsAtOnce)
 const std::regex stop_message(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
 
 // A file-size limit gives 101 whatever the parent did with SIGXFSZ, with the file holding
-// exactly the hand-overs before the failure; a handle limit gives 4. The stop message
+// every byte of the stream that fits under the limit, as a full disk would take them: the
+// hand-overs before the failing one and as much of that one as the limit let through. A
+// handle limit gives 4. The stop message
 // follows the prompt, unless the console's own file is the one at its limit.
 TEST(Limits, FileSizeAndHandles)
 {
@@ -436,6 +577,7 @@ TEST(Limits, FileSizeAndHandles)
         long kept;  // bytes of the stream the plot file holds; -1: no file
     } cases[] = {
         {"a short write", RLIMIT_FSIZE, 1000, false, false, 101, 1000},
+        {"one byte into the second hand-over", RLIMIT_FSIZE, 129, false, false, 101, 129},
         {"a short write, SIGXFSZ ignored by the parent", RLIMIT_FSIZE, 1000, true, false, 101, 1000},
         {"whole hand-overs up to the limit", RLIMIT_FSIZE, 1024, false, false, 101, 1024},
         {"only the close's hand-over fails", RLIMIT_FSIZE, 2560, false, false, 101, 2560},
