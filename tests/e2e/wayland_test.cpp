@@ -66,10 +66,7 @@ struct WestonSession {
         shots_dir = runtime_dir + "-shots";
         mkdir(shots_dir.c_str(), 0700);
         log = runtime_dir + "-weston.log";
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!tie_child_to_parent(parent)) _exit(201);
+        const pid_t pid = fork_tied_child([&] {
             const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int null = open("/dev/null", O_RDONLY);
             dup2(null, 0);
@@ -83,9 +80,7 @@ struct WestonSession {
             const std::string height = "--height=" + std::to_string(output_height);
             execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--no-config",
                    "--idle-time=0", socket.c_str(), width.c_str(), height.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid > 0) setpgid(pid, pid);
+        });
         weston.pid = pid;
         // Ready once its socket is there and it answers a client: a first screenshot.
         const std::string socket = runtime_dir + "/" + socket_name;

@@ -106,10 +106,7 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
     argv.push_back(nullptr);
     for (std::string& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!tie_child_to_parent(parent)) _exit(201);
+    const pid_t pid = fork_tied_child([&] {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -119,9 +116,7 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (before_exec) before_exec();
         execve(path.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    if (pid > 0) setpgid(pid, pid);
+    });
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -194,10 +189,7 @@ struct XServer {
     {
         int ready[2];
         if (pipe(ready) != 0) return false;
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!tie_child_to_parent(parent)) _exit(201);
+        const pid_t pid = fork_tied_child([&] {
             close(ready[0]);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
@@ -206,9 +198,7 @@ struct XServer {
             const std::string fd = std::to_string(ready[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid > 0) setpgid(pid, pid);
+        });
         close(ready[1]);
         server = Child(pid, ready[0]);
         // The server writes its display number when it accepts clients.
