@@ -31,8 +31,8 @@ namespace {
 }
 
 // What the handler of a terminating signal must know of the main path: a hand-over under
-// way (whose bytes the handler cannot tell from the ones still to go), and the signal
-// that came during one.
+// way (whose bytes the handler cannot tell from the ones still to go), and the first
+// signal that came during one.
 struct ChannelSignalState {
     volatile sig_atomic_t handing_over;
     volatile sig_atomic_t pending_signal;
@@ -44,21 +44,24 @@ ChannelSignalState channel_signal;
 inline void publish() { std::atomic_signal_fence(std::memory_order_seq_cst); }
 
 // A terminating signal: what the buffer holds is handed over, the channel closed, and the
-// program ends by the signal. During a hand-over the main path finishes it first.
+// program ends by the first signal. During a hand-over the main path finishes it first.
+// The terminating signals stay blocked while the handler runs and up to the end, so a
+// second one (a service manager's SIGTERM and then SIGHUP) cannot cut the hand-over short;
+// a hand-over that cannot move is left only by SIGKILL.
 void on_terminating_signal(int sig)
 {
     const int saved_errno = errno;
-    runtime_release_termination();
     if (channel_signal.handing_over) {
-        channel_signal.pending_signal = sig;
+        if (!channel_signal.pending_signal) channel_signal.pending_signal = sig;
         errno = saved_errno;
         return;
     }
+    const int first = channel_signal.pending_signal ? int(channel_signal.pending_signal) : sig;
     const PlotChannel& ch = plot_state.plot_channel;
     if (ch.open) {
         device_hand_over_at_signal(ch.device, ch.buffer, ch.buffered);
     }
-    runtime_end_by_signal(sig);
+    runtime_end_by_signal(first);
 }
 
 // Hands the buffered bytes to the device; returns 0 or the error number. A terminating

@@ -14,7 +14,7 @@ cmake --build --preset fuzz
 bin=build/fuzz/tests/fuzz
 findings=build/fuzz/findings
 mkdir -p "$findings"
-for target in real_to_text clip_segment read_line; do
+for target in real_to_text clip_segment read_line plot_stream; do
   seeds="tests/fuzz/corpus/$target"
   work="build/fuzz/corpus/$target"
   mkdir -p "$work"

@@ -27,6 +27,15 @@ namespace {
     runtime_halt(0);
 }
 
+// After a Ctrl-Break: "^C", a line end, and status 255, with the normal end's exit
+// procedures (the plot channel hands everything over).
+[[noreturn]] void end_on_break()
+{
+    record_line("ctrl_break");
+    runtime_write_all(1, "^C\n", 3);
+    runtime_halt(255);
+}
+
 } // namespace
 
 // A pending Ctrl-Break counts as a key, so that a waiting program goes on to read it.
@@ -43,11 +52,7 @@ uint8_t console_read_key()
 {
     uint8_t code;
     for (;;) {
-        if (keyboard_break_pending()) {
-            record_line("ctrl_break");
-            runtime_write_all(1, "^C\n", 3);
-            runtime_halt(255);
-        }
+        if (keyboard_break_pending()) end_on_break();
         if (keyboard_pop(code)) break;
         if (keyboard_closed()) end_on_closed_keyboard();
         backend_poll();
@@ -145,6 +150,7 @@ ssize_t read_some(int fd, char* into, size_t count, int flags_for_recv = -1)
     for (;;) {
         const ssize_t n = flags_for_recv < 0 ? read(fd, into, count) : recv(fd, into, count, flags_for_recv);
         if (n >= 0) return n;
+        if (errno == EINTR && keyboard_break_pending()) return -EINTR;  // the terminal's Ctrl+C
         if (errno == EINTR) continue;
         if (errno != EAGAIN) return -errno;
         runtime_wait_ready(fd, POLLIN);
@@ -235,6 +241,7 @@ int console_read_line(Text255& line)
     backend_console_input();
     LineReader reader{line, 0, false};
     const int err = read_line(runtime_standard_fd(0), reader);
+    if (keyboard_break_pending()) end_on_break();  // Ctrl+C at the prompt, as in the final wait
     const int number = err == 0 ? 0 : runtime_io_error_number(err, false);
     if (number != 0) runtime_note_failure(number, {"cannot read from standard input: ", runtime_reason(err)});
     record_quoted_line("console_read_line", line.view(), record_error_tail(number).text);

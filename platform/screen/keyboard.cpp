@@ -1,11 +1,13 @@
 #include "platform/screen/keyboard.h"
 
+#include <csignal>
+
 namespace {
 
 // A ring of 256 bytes, indexed by 8-bit counters that wrap by themselves.
 struct KeyboardState {
     uint8_t head, count;
-    bool break_pending;
+    volatile sig_atomic_t break_pending;  // also set from a signal handler (SIGINT)
     bool closed;
     uint8_t codes[256];
 };
@@ -34,13 +36,13 @@ void keyboard_push_extended(uint8_t scan)
     }
 }
 
-void keyboard_break() { keyboard.break_pending = true; }
+void keyboard_break() { keyboard.break_pending = 1; }
 
 void keyboard_close() { keyboard.closed = true; }
 
 bool keyboard_has_key() { return keyboard.count > 0 || keyboard.break_pending; }
 
-bool keyboard_break_pending() { return keyboard.break_pending; }
+bool keyboard_break_pending() { return keyboard.break_pending != 0; }
 
 bool keyboard_closed() { return keyboard.closed; }
 

@@ -6,7 +6,8 @@
 // Characters and extended-key pairs (0, scan); keys that find the buffer full are lost.
 void keyboard_push(uint8_t code);
 void keyboard_push_extended(uint8_t scan);
-// Ctrl-Break: the next read key ends the program with status 255.
+// Ctrl-Break: the next read key ends the program with status 255. Async-signal-safe: the
+// terminal's Ctrl+C (SIGINT) calls it from its handler.
 void keyboard_break();
 // No key can arrive any more (the window closed, the script ran out).
 void keyboard_close();

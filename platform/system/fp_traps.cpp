@@ -8,10 +8,20 @@ namespace {
 
 constexpr int trapped = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
+// Whether the parent started the program with SIGFPE ignored.
+bool fp_signal_ignored_at_start;
+
 // The kernel starts the handler with a fresh floating-point state (every trap masked),
-// so the stop's own formatting cannot fault again; runtime_error ends with _exit.
-void on_fp_fault(int, siginfo_t* info, void*)
+// so the stop's own formatting cannot fault again; runtime_error ends with _exit. A
+// SIGFPE that another process sent (kill, sigqueue, tgkill: si_code SI_USER or below)
+// raised no instruction: it is an ordinary terminating signal, and one the parent
+// ignored stays ignored.
+void on_fp_fault(int sig, siginfo_t* info, void*)
 {
+    if (info->si_code <= 0) {
+        if (!fp_signal_ignored_at_start) runtime_terminating_signal(sig);
+        return;
+    }
     runtime_error(fp_fault_error_number(info->si_code), info->si_addr);
 }
 
@@ -35,7 +45,11 @@ void fp_traps_enable()
     struct sigaction action{};
     action.sa_sigaction = on_fp_fault;
     action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = runtime_terminating_signal_set();
+    struct sigaction found {};
+    // The parent's choice, not this handler's own from an earlier call.
+    if (sigaction(SIGFPE, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO))
+        fp_signal_ignored_at_start = found.sa_handler == SIG_IGN;
     sigaction(SIGFPE, &action, nullptr);
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(trapped);

@@ -26,7 +26,7 @@ namespace {
 struct RuntimeState {
     bool started;
     bool closed_at_start[3];  // standard descriptors that stand on /dev/null
-    sigset_t caught;          // the signals runtime_catch_termination took over
+    void (*termination_handler)(int);  // the one runtime_catch_termination installed
 };
 
 RuntimeState runtime;
@@ -42,15 +42,15 @@ void for_each_terminating_signal(F f)
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
-sigset_t terminating_signal_set()
+}  // namespace
+
+sigset_t runtime_terminating_signal_set()
 {
     sigset_t set;
     sigemptyset(&set);
     for_each_terminating_signal([&](int sig) { sigaddset(&set, sig); });
     return set;
 }
-
-}  // namespace
 
 void runtime_start()
 {
@@ -76,32 +76,32 @@ void runtime_catch_termination(void (*handler)(int))
 {
     struct sigaction action {};
     action.sa_handler = handler;
-    action.sa_mask = terminating_signal_set();
+    action.sa_mask = runtime_terminating_signal_set();
+    runtime.termination_handler = handler;
     for_each_terminating_signal([&](int sig) {
         struct sigaction found {};
-        if (sigaction(sig, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL &&
-            sigaction(sig, &action, nullptr) == 0) {
-            sigaddset(&runtime.caught, sig);
-        }
+        if (sigaction(sig, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL)
+            sigaction(sig, &action, nullptr);
     });
 }
 
-void runtime_release_termination()
+void runtime_terminating_signal(int sig)
 {
-    for_each_terminating_signal([](int sig) {
-        if (sigismember(&runtime.caught, sig) == 1) signal(sig, SIG_DFL);
-    });
-    sigprocmask(SIG_UNBLOCK, &runtime.caught, nullptr);
+    if (runtime.termination_handler) runtime.termination_handler(sig);
+    else runtime_end_by_signal(sig);
 }
 
 void runtime_end_by_signal(int sig)
 {
+    // Only sig is unblocked: every other signal stays as the parent's mask and the
+    // handler's left it, so a second signal that came meanwhile stays pending and the
+    // program ends by the first one.
     signal(sig, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
     _exit(128 + sig);  // a signal whose default is not to end the program: as the shell shows it
 }
 

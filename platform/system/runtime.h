@@ -1,6 +1,8 @@
 // The run-time stop and the normal end of the program.
 #pragma once
 
+#include <csignal>
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
@@ -48,14 +50,19 @@ int runtime_standard_fd(int fd);
 // faults of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS,
 // SIGABRT), whose state cannot be trusted. Each signal found at its default disposition
 // gets the handler (a signal the parent ignores stays ignored); while it runs, all of
-// them are blocked.
+// them are blocked, and they stay blocked until the program ends by the first.
 void runtime_catch_termination(void (*handler)(int));
-// In the handler: every caught signal goes back to its default disposition and is
-// unblocked, so that a second signal ends the program at once (a hand-over that hangs on
-// a stalled device cannot keep it alive).
-void runtime_release_termination();
+// The signals above, for the mask of another handler that hands a signal on to the next
+// function.
+sigset_t runtime_terminating_signal_set();
+// A signal that is to end the program as one of the above does (a SIGFPE sent by another
+// process): the handler of runtime_catch_termination when there is one, else the end by
+// sig. Called from a handler that blocks the signals above.
+void runtime_terminating_signal(int sig);
 // Ends the program by sig with its default disposition, so that the parent sees the same
-// status as without the handler. Async-signal-safe.
+// status as without the handler. Only sig is unblocked: a signal the parent blocked stays
+// blocked and pending, and a second terminating signal that came during the handler
+// stays pending, so the program ends by the first. Async-signal-safe.
 [[noreturn]] void runtime_end_by_signal(int sig);
 
 // The run-time error number of a failed system call on a file or the console: with the

@@ -1,6 +1,6 @@
 // The program's command line, through the whole program on the in-memory screen: the plot
 // file's name as the one argument (nothing asked, the golden stream written there),
-// command lines that are ignored (the run as without arguments, to its call log), and
+// command lines that are refused (status 2, one line on standard error, nothing opened), and
 // --help and --version, which open neither graphics nor the channel.
 #include <gtest/gtest.h>
 
@@ -90,30 +90,64 @@ TEST(CommandLine, PlotFileNameIsTheAnswer)
     EXPECT_EQ(read_file(temp_path("typed-ahead.plt")), "<missing>");
 }
 
-// Any other command line is ignored: the screen program runs to the golden call log, the
-// plot program asks for its file as without arguments.
-TEST(CommandLine, OtherCommandLinesAreIgnored)
+// Any other command line is refused as Linux tools refuse one: one line on standard error
+// that names the argument and points at --help, status 2, and nothing opened or written
+// (the call log holds the halt alone, no named file is created).
+TEST(CommandLine, OtherCommandLinesAreRefused)
 {
-    const std::vector<std::string> golden_log = lines_of(read_file(source_dir + "/tests/golden/intersect.log"));
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"plot.plt"}, {"-"}, {"--help", "x"}, {"--bogus"}, {"--"}, {"--version", "--help"}}) {
-        const HarnessRun r = run(screen_harness, args);
-        EXPECT_EQ(r.result.status, 0) << args[0];
-        EXPECT_EQ(r.result.out, "") << args[0];
-        EXPECT_EQ(r.log, golden_log) << args[0];
-    }
+    const std::string a = temp_path("refused-a.plt");
+    const std::string b = temp_path("refused-b.plt");
+    const std::string too_long = temp_path(std::string(256 - temp_path("").size(), 'c'));
+    ASSERT_EQ(too_long.size(), 256u);
+    const struct {
+        const std::string& harness;
+        std::vector<std::string> args;
+        std::string named;  // the argument the line names
+        std::string why;
+    } cases[] = {
+        {screen_harness, {a}, a, "unexpected argument"},
+        {screen_harness, {"-"}, "-", "unexpected argument"},
+        {screen_harness, {"--help", "x"}, "x", "unexpected second argument"},
+        {screen_harness, {"--bogus"}, "--bogus", "unknown option"},
+        {screen_harness, {"-h"}, "-h", "unknown option"},
+        {screen_harness, {"--"}, "--", "unknown option"},
+        {screen_harness, {"--version", "--help"}, "--help", "unexpected second argument"},
+        {plot_harness, {a, b}, b, "unexpected second argument"},
+        {plot_harness, {"--bogus"}, "--bogus", "unknown option"},
+        {plot_harness, {"-x"}, "-x", "unknown option"},
+        {plot_harness, {a, "-x"}, "-x", "unknown option"},
+        {plot_harness, {"--help", "x"}, "x", "unexpected second argument"},
+        {plot_harness, {"-", "-"}, "-", "unexpected second argument"},
+        {plot_harness, {too_long}, too_long, "FILE longer than 255 characters:"},
+        {plot_harness, {"new\nline", "b"}, "b", "unexpected second argument"},
+        {plot_harness, {"-\n"}, "-\\x0a", "unknown option"},
+    };
     const std::string answered = temp_path("answered.plt");
-    const HarnessRun plain = run(plot_harness, {}, answered + "\n");
-    ASSERT_EQ(plain.result.out, plot_file_prompt);
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"a.plt", "b.plt"}, {"--bogus"}, {"-x"}, {"--"}, {"--help", "x"}, {"-", "-"}}) {
-        unlink(answered.c_str());
-        const HarnessRun r = run(plot_harness, args, answered + "\n");
-        EXPECT_EQ(r.result.status, 0) << args[0];
-        EXPECT_EQ(r.result.out, plot_file_prompt) << args[0];
-        EXPECT_EQ(r.log, plain.log) << args[0];
-        EXPECT_TRUE(read_file(answered) == golden_plot) << args[0];
+    for (const auto& c : cases) {
+        const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        for (const std::string& f : {a, b, answered, too_long}) unlink(f.c_str());
+        const HarnessRun r = run(c.harness, c.args, answered + "\n");
+        const std::string program = c.harness == plot_harness ? "intersect-plot" : "intersect";
+        EXPECT_EQ(r.result.status, 2) << what;
+        EXPECT_EQ(r.result.out, "") << what;
+        EXPECT_EQ(r.result.err, program + "-memory: " + c.why + " '" + c.named + "' (see '" + program + " --help')\n")
+            << what;
+        EXPECT_EQ(r.log, std::vector<std::string>{"halt 2"}) << what;
+        for (const std::string& f : {a, b, answered, too_long}) EXPECT_EQ(read_file(f), "<missing>") << what << ": " << f;
     }
+}
+
+// A name of 255 characters is taken whole: the longest the plot file's name can be.
+TEST(CommandLine, LongestFileNameIsTaken)
+{
+    const std::string name = temp_path(std::string(255 - temp_path("").size(), 'n'));
+    ASSERT_EQ(name.size(), 255u);
+    unlink(name.c_str());
+    const HarnessRun r = run(plot_harness, {name});
+    EXPECT_EQ(r.result.status, 0);
+    EXPECT_EQ(r.result.err, "");
+    EXPECT_TRUE(read_file(name) == golden_plot);
+    unlink(name.c_str());
 }
 
 // --help and --version write their text and end with 0 before anything is opened: the

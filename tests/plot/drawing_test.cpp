@@ -9,6 +9,7 @@
 #include "plot/real6.h"
 #include "plot/text_block.h"
 #include "plot/ticks.h"
+#include "tests/support/ext_math.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -135,6 +136,62 @@ TEST_F(Drawing, MarksAtTheEdgeAreNotDrawn)
         draw_ticks(real6(0.3_ext), real6(100.0_ext), real6(10.0_ext));
         EXPECT_EQ(drawn().size(), size_t(marks + 7) * 3) << double(xmax);
     }
+}
+
+// Each of the eight loops with its bound reached exactly: a mark at the bound itself is
+// not drawn, a mark one unit in the last place inside it is. The window's edges lie the
+// margin (the minor half-length for the last loop) beyond a mark, so that the bound, the
+// edge less or plus that margin, is the mark's position exactly.
+TEST_F(Drawing, TickLoopsEndWhereTheirBoundIsReachedExactly)
+{
+    const auto nearest = [](Extended v) {
+        Real6 r;
+        real6_round(v, r);
+        return real6_widen(r);
+    };
+    const Extended margin = nearest(0.001L);
+    const Extended minor_len = nearest(nearest(0.3L) * nearest(Extended(1) / Extended(3)));
+    const Extended up = ext_infinity();
+    const Extended down = -ext_infinity();
+    struct Window {
+        Extended xmin, xmax, ymin, ymax;
+    };
+    // Marks at 0..20 on x above, 0..-20 below; 0..10 on y above, 0..-10 (-8 for the last
+    // loop) below.
+    const Window exact_margins{-(20 + margin), 30 + margin, -(10 + margin), 10 + margin};
+    const Window exact_minor_len{-(20 + margin), 30 + margin, -(8 + minor_len), 10 + margin};
+    const struct {
+        const char* what;
+        Window w;
+        size_t marks;
+    } cases[] = {
+        // Loops 1 to 8: 3 + 15 + 2 + 10 + 1 + 5 + 1 + 5 marks, none at 30, -20, 10 or -10.
+        {"loops 1 to 7 at their bounds", exact_margins, 42},
+        {"loops 1 to 7 one unit inside", {ext_nextafter(exact_margins.xmin, down), ext_nextafter(exact_margins.xmax, up),
+                                          ext_nextafter(exact_margins.ymin, down), ext_nextafter(exact_margins.ymax, up)},
+         49},
+        // Loop 7 ends at 0 (-10 lies beyond -8.1), loop 8 before -8: 4 marks.
+        {"loop 8 at its bound", exact_minor_len, 41},
+        {"loop 8 one unit inside", {exact_minor_len.xmin, exact_minor_len.xmax, ext_nextafter(exact_minor_len.ymin, down),
+                                    exact_minor_len.ymax},
+         42},
+    };
+    for (const auto& c : cases) {
+        plot_state.aspect = 1.0L;
+        plot_state.world.min = {-20, -10};
+        plot_state.world_width = 50;
+        plot_state.world_height = 20;
+        set_default_screen_area();
+        fit_devices();
+        plot_state.world = {{c.w.xmin, c.w.ymin}, {c.w.xmax, c.w.ymax}};
+        drawn();
+        draw_ticks(real6(0.3L), real6(2.0L), real6(10.0L));
+        EXPECT_EQ(drawn().size(), c.marks * 3) << c.what;
+    }
+    // The bounds are the marks' positions exactly.
+    EXPECT_TRUE(exact_margins.xmax - margin == 30 && exact_margins.xmin + margin == -20);
+    EXPECT_TRUE(exact_margins.ymax - margin == 10 && exact_margins.ymin + margin == -10);
+    EXPECT_TRUE(exact_minor_len.ymin + minor_len == -8);
 }
 
 TEST_F(Drawing, ClippedLinesSetPenPositionAndVisibility)

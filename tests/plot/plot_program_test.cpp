@@ -541,28 +541,3 @@ TEST(DeliveredProgram, OpensTheParallelPortTwiceAndWritesNothing)
 }
 
 }  // namespace
-
-namespace {
-
-// The preview: hp2xx draws the golden plot, upright, with both lines in their colours.
-TEST(PlotPreview, RendersTheGoldenPlot)
-{
-    if (std::system("command -v hp2xx >/dev/null") != 0) GTEST_SKIP() << "hp2xx is missing";
-    const std::string png = temp_path("preview.png");
-    const std::string cmd = "'" + source_dir + "/scripts/preview.sh' '" + source_dir +
-                            "/tests/golden/intersect-plot-o0.plt' '" + png + "' >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    PngImage image;
-    ASSERT_TRUE(read_png(png, image));
-    EXPECT_GT(image.width, image.height) << "landscape, as on the screen";
-    int green = 0, cyan = 0;
-    for (const uint8_t i : image.indices) {
-        const png_color c = image.palette.at(i);
-        green += c.red == 0 && c.green > 0 && c.blue == 0;
-        cyan += c.red == 0 && c.green > 0 && c.blue > 0;
-    }
-    EXPECT_GT(green, 500) << "line 1, pen 2";
-    EXPECT_GT(cyan, 500) << "line 2 and the labels, pen 3";
-}
-
-}  // namespace

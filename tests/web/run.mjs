@@ -289,6 +289,37 @@ test('intersect-plot: a typed name gives the golden plot stream as a download un
     `the downloaded plot (${bytes.length} bytes) differs from the golden stream`);
 });
 
+test('intersect-plot: the plot is drawn beside its download, the golden SVG, offered as SVG and for printing', async (client, base) => {
+  await answerPrompt(client, base, 'plot.plt');
+  await waitPicture(client);
+  await press(client, keys.enter);
+  assert.equal((await waitExit(client)).exitStatus, 0);
+  await waitFor('the plot drawn', 10000, () => evaluate(client,
+    `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
+  const preview = await evaluate(client, `(() => {
+    const image = document.getElementById('plot-preview-image');
+    const link = document.getElementById('plot-preview-svg');
+    return { error: intersectPlotPreview.state.error, svg: intersectPlotPreview.state.svg,
+      hidden: document.getElementById('plot-preview').hidden, download: link.download,
+      linked: link.href === image.src && link.href.startsWith('blob:'),
+      print: document.getElementById('plot-preview-print').textContent };
+  })()`);
+  assert.equal(preview.error, null);
+  assert.equal(preview.hidden, false);
+  assert.equal(preview.svg, fs.readFileSync(path.join(golden, 'intersect-plot-o0.svg'), 'utf8'),
+    'the page draws the golden SVG, as intersect-plot-view does');
+  assert.equal(preview.download, 'plot.svg');
+  assert.ok(preview.linked, 'the image shows the SVG that the link offers');
+  assert.match(preview.print, /PDF/);
+  // The image is decoded: the browser drew the SVG, landscape as the sheet.
+  await waitFor('the plot image decoded', 5000, () => evaluate(client,
+    `document.getElementById('plot-preview-image').complete && document.getElementById('plot-preview-image').naturalWidth > 0`));
+  const size = await evaluate(client, `(() => { const i = document.getElementById('plot-preview-image');
+    return [i.naturalWidth, i.naturalHeight]; })()`);
+  assert.ok(size[0] > size[1], `the sheet is landscape: ${size}`);
+  await assertAccessible(client, 'intersect-plot.html with the plot drawn');
+});
+
 // The answer and a key in one task of the page: the key is queued before the program
 // wakes to draw, so it is pressed while the picture is drawn, and the wait drops it.
 test('intersect-plot: a key pressed while the picture is drawn does not end the program', async (client, base) => {

@@ -5,6 +5,11 @@
 
 #include <cerrno> // program_invocation_short_name
 #include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,8 +18,10 @@
 #include "platform/screen/graph.h"
 #include "platform/screen/keymap.h"
 #include "platform/system/runtime.h"
+#include "platform/system/write_all.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/window/window_icon.h"
 #include "platform/screen/window/window_keys.h"
 
 namespace {
@@ -29,17 +36,21 @@ struct WindowState {
 
 WindowState win;
 
-volatile sig_atomic_t interrupt_seen;
+// SIGINT from the terminal (Ctrl+C) is the keyboard's Ctrl-Break, from the prompt and
+// from graphics detection on; SIGINT the parent ignores (`cmd &` in a script) stays
+// ignored. At the prompt the read is interrupted (no SA_RESTART), so the console sees the
+// break at once; in the window's wait SDL's calls are restarted.
+void on_interrupt(int) { keyboard_break(); }
 
-// SIGINT from the terminal is the keyboard's Ctrl-Break.
-void on_interrupt(int) { interrupt_seen = 1; }
-
-void catch_interrupt()
+void catch_interrupt(bool interrupt_calls)
 {
+    struct sigaction found {};
+    if (sigaction(SIGINT, nullptr, &found) != 0) return;
+    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = interrupt_calls ? 0 : SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
 }
 
@@ -66,10 +77,59 @@ DisplayKind display_kind()
 // Why graphics did not start, for the line on standard error.
 void note_failure(std::initializer_list<std::string_view> parts) { runtime_note_failure(runtime_graphics_stop, parts); }
 
-// SDL's words for its last failure, after ": ", or nothing where it has none.
+// What a library wrote on standard error while SDL's video started (libwayland's "error:
+// XDG_RUNTIME_DIR is invalid or not set in the environment."): its first line, which the
+// failure's one line then tells in place of SDL's own words.
+struct LibraryWords {
+    size_t len;
+    char text[256];
+};
+
+LibraryWords library_words;
+
+// Starts SDL's video. A driver chosen by SDL_VIDEODRIVER or Wayland's may have a library
+// complain on standard error before SDL fails: that text is held in a memory file and
+// passed on where the start succeeds, or made part of the one line where it fails. On X11
+// nothing is held: a lost connection there ends the program inside Xlib.
+bool start_video(DisplayKind display)
+{
+    library_words.len = 0;
+    const int held = display == DisplayKind::x11 ? -1 : memfd_create("library-words", MFD_CLOEXEC);
+    const int saved = held < 0 ? -1 : fcntl(2, F_DUPFD_CLOEXEC, 0);
+    if (saved >= 0) dup2(held, 2);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (saved < 0) {
+        if (held >= 0) close(held);
+        return started;
+    }
+    dup2(saved, 2);
+    close(saved);
+    char words[4096];
+    const ssize_t n = pread(held, words, sizeof words, 0);
+    close(held);
+    if (n <= 0) return started;
+    if (started) {
+        runtime_write_all(2, words, size_t(n));
+        return true;
+    }
+    std::string_view first(words, size_t(n));
+    first = first.substr(0, first.find('\n'));
+    if (first.rfind("error: ", 0) == 0) first.remove_prefix(7);
+    library_words.len = first.copy(library_words.text, sizeof library_words.text - 1);
+    return false;
+}
+
+// SDL's words for its last failure, after ": ", or nothing where it has none; a library's
+// words on standard error in their place where there were any.
 std::string_view sdl_reason()
 {
     static char reason[256];
+    if (library_words.len > 0) {
+        reason[0] = ':';
+        reason[1] = ' ';
+        std::memcpy(reason + 2, library_words.text, library_words.len);
+        return {reason, library_words.len + 2};
+    }
     const char* words = SDL_GetError();
     if (!words || !*words) return {};
     reason[0] = ':';
@@ -78,19 +138,72 @@ std::string_view sdl_reason()
     return reason;
 }
 
+// Where the display is there but the process is at a limit of its own (open files,
+// address space), SDL only says that its driver is not available: the limit is found by
+// asking for what a connection needs, two descriptors and some room for the libraries.
+// The system's words for the limit met, or nullptr.
+const char* limit_met()
+{
+    int taken[2] = {-1, -1};
+    int err = 0;
+    for (int& fd : taken) {
+        fd = fcntl(2, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) err = errno;
+    }
+    for (const int fd : taken)
+        if (fd >= 0) close(fd);
+    rlimit space {};
+    if (!err && getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        constexpr size_t room = size_t(16) << 20;
+        void* probe = mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (probe == MAP_FAILED) err = errno;
+        else munmap(probe, room);
+    }
+    return err ? runtime_reason(err) : nullptr;
+}
+
 void note_no_connection(DisplayKind display)
 {
+    const char* limit = limit_met();
     switch (display) {
     case DisplayKind::x11:
-        note_failure({"no display: cannot connect to the X display ", std::getenv("DISPLAY")});
+        if (limit) note_failure({"cannot connect to the X display ", std::getenv("DISPLAY"), ": ", limit});
+        else note_failure({"no display: cannot connect to the X display ", std::getenv("DISPLAY")});
         break;
     case DisplayKind::wayland:
-        note_failure({"no display: cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY")});
+        if (limit) note_failure({"cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY"), ": ", limit});
+        else note_failure({"no display: cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY")});
         break;
     default:
-        note_failure({"no display: SDL's video driver ", std::getenv("SDL_VIDEODRIVER"), " did not start", sdl_reason()});
+        note_failure({"no display: SDL's video driver ", std::getenv("SDL_VIDEODRIVER"), " did not start",
+                      limit ? std::string_view(": ") : std::string_view(), limit ? limit : sdl_reason()});
         break;
     }
+}
+
+// The X connection lost while the window is up (the server gone, the client killed):
+// Xlib's own handler would print two lines of its own and end with status 1. Ours says
+// what happened in one line and ends with the same status, by the normal end's exit
+// procedures, so the plot channel hands everything over.
+int on_lost_x_connection(void*)
+{
+    const char* display = std::getenv("DISPLAY");
+    runtime_note_failure(runtime_graphics_stop,
+                         {"lost the connection to the X display ", display ? display : "",
+                          " (the server ended, or it closed the window's connection)"});
+    runtime_say_failure(runtime_graphics_stop);
+    std::exit(1);
+}
+
+// SDL loads Xlib itself: its handler is set through the library SDL loaded.
+void catch_lost_x_connection()
+{
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (const auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(on_lost_x_connection);
+    dlclose(xlib);  // still loaded: SDL holds it
 }
 
 // Room for what a Wayland compositor does not count in the usable area: the shell's panel
@@ -182,7 +295,12 @@ void handle(const SDL_Event& event)
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (win.shown) present();
             break;
-        default: break;
+        default:
+            // On Wayland the decorations' parts are applied with the window's next frame:
+            // each change of the window's state brings one, so that the title bar and the
+            // close button come with the picture, not only when the pointer enters.
+            if (win.shown && win.wayland) present();
+            break;
         }
         break;
     default:
@@ -212,7 +330,7 @@ bool backend_detect(int16_t& driver, int16_t& mode)
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (display == DisplayKind::x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (display == DisplayKind::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!start_video(display)) {
             note_no_connection(display);
             return false;
         }
@@ -221,8 +339,9 @@ bool backend_detect(int16_t& driver, int16_t& mode)
         // On X11 the picture goes to the window without GL, which would make SDL re-create
         // the window behind our back. SDL's Wayland driver gives a window no surface without.
         if (!win.wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (driver_name && std::strcmp(driver_name, "x11") == 0) catch_lost_x_connection();
         win.video_on = true;
-        catch_interrupt();
+        catch_interrupt(false);
     }
     driver = graph_driver_vga;
     mode = graph_mode_vga_hi;
@@ -252,6 +371,13 @@ bool backend_start(int16_t driver, int16_t mode)
         return false;
     }
     SDL_SetWindowMinimumSize(win.window, screen_width, screen_height);
+    // The icon the desktop shows for the window (on X11, _NET_WM_ICON): SDL copies it.
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(window_icon.rgb), window_icon.size, window_icon.size, 24, window_icon.size * 3,
+            SDL_PIXELFORMAT_RGB24)) {
+        SDL_SetWindowIcon(win.window, icon);
+        SDL_FreeSurface(icon);
+    }
     win.shown = false;
     win.idle_before = false;
     return true;
@@ -279,10 +405,6 @@ void backend_poll()
     // connection that can meet the window already destroyed at the end, an X error that
     // ends the program with status 1.
     if (!any && win.idle_before && !keyboard_has_key()) SDL_Delay(10);
-    if (interrupt_seen) {
-        interrupt_seen = 0;
-        keyboard_break();
-    }
     win.idle_before = !keyboard_has_key();
 }
 
@@ -295,5 +417,5 @@ void backend_close()
     win.video_on = false;
 }
 
-// Standard input is the terminal's.
-void backend_console_input() {}
+// Standard input is the terminal's: its Ctrl+C at the prompt is the keyboard's break.
+void backend_console_input() { catch_interrupt(true); }

@@ -196,6 +196,8 @@
     downloadLink.download = page.plotName.replace(/^.*[\\/]/, '') || 'plot';
     downloadLink.textContent = 'Download ' + downloadLink.download + ' (' + bytes.length + ' bytes)';
     download.hidden = false;
+    // The plot drawn beside it (plot-preview.js, on the plot program's page).
+    if (window.intersectPlotPreview) window.intersectPlotPreview.show(bytes, downloadLink.download);
   }
 
   function finish(status, fs) {
