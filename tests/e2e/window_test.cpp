@@ -167,6 +167,19 @@ protected:
     }
 
     ChildEnd end() { return finish(program, Seconds(20)); }
+
+    // The window's icon is the desktop's 64 x 64 one, made from the picture.
+    void expect_the_desktop_icon()
+    {
+        RgbImage icon, desktop_icon;
+        bool opaque = false;
+        ASSERT_TRUE(window_icon_of(server.x, window, icon, opaque)) << "the window has no _NET_WM_ICON";
+        ASSERT_TRUE(read_png_rgb(INTERSECT_ICON_64_PATH, desktop_icon));
+        EXPECT_EQ(icon.width, 64);
+        EXPECT_EQ(icon.height, 64);
+        EXPECT_TRUE(opaque);
+        EXPECT_TRUE(icon.rgb == desktop_icon.rgb) << "the window's icon is not the installed 64 x 64 icon";
+    }
 };
 
 TEST_F(WindowProgram, ShowsTheInMemoryPictureScaledAndEndsOnAKey)
@@ -176,15 +189,7 @@ TEST_F(WindowProgram, ShowsTheInMemoryPictureScaledAndEndsOnAKey)
     ASSERT_TRUE(read_window(server.x, window, pixels));
     EXPECT_EQ(pixels.width, 1280); // the largest whole-number scale that fits 1344 x 1024
     EXPECT_EQ(pixels.height, 960);
-    // The window's icon is the desktop's 64 x 64 one, made from the picture.
-    RgbImage icon, desktop_icon;
-    bool opaque = false;
-    ASSERT_TRUE(window_icon_of(server.x, window, icon, opaque)) << "the window has no _NET_WM_ICON";
-    ASSERT_TRUE(read_png_rgb(INTERSECT_ICON_64_PATH, desktop_icon));
-    EXPECT_EQ(icon.width, 64);
-    EXPECT_EQ(icon.height, 64);
-    EXPECT_TRUE(opaque);
-    EXPECT_TRUE(icon.rgb == desktop_icon.rgb) << "the window's icon is not the installed 64 x 64 icon";
+    expect_the_desktop_icon();
     ASSERT_EQ(press(server.display, window, "Return"), 0);
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);
@@ -308,15 +313,7 @@ TEST_F(WindowOnATallScreen, OpensAtTheWidthsScaleRoundedDown)
     ASSERT_TRUE(read_window(server.x, window, pixels));
     EXPECT_EQ(pixels.width, 1280);
     EXPECT_EQ(pixels.height, 960);
-    // The window's icon is the desktop's 64 x 64 one, made from the picture.
-    RgbImage icon, desktop_icon;
-    bool opaque = false;
-    ASSERT_TRUE(window_icon_of(server.x, window, icon, opaque)) << "the window has no _NET_WM_ICON";
-    ASSERT_TRUE(read_png_rgb(INTERSECT_ICON_64_PATH, desktop_icon));
-    EXPECT_EQ(icon.width, 64);
-    EXPECT_EQ(icon.height, 64);
-    EXPECT_TRUE(opaque);
-    EXPECT_TRUE(icon.rgb == desktop_icon.rgb) << "the window's icon is not the installed 64 x 64 icon";
+    expect_the_desktop_icon();
     ASSERT_EQ(press(server.display, window, "Return"), 0);
     EXPECT_EQ(end().status, 0);
 }

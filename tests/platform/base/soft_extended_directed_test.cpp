@@ -17,65 +17,14 @@
 #include <cstring>
 #include <string>
 
-#include "platform/base/soft_extended.h"
 #include "platform/system/fp_traps.h"
+#include "tests/platform/base/soft_extended_pairs.h"
 
 namespace {
-
-std::jmp_buf fault_return;
-
-}  // namespace
-
-// The software real's stops come back here instead of ending the test.
-void soft_extended_fault(int number, const void*)
-{
-    std::longjmp(fault_return, number);
-}
-
-namespace {
-
-struct Bits {
-    uint64_t significand;
-    uint16_t sign_exponent;
-};
-
-bool operator==(Bits a, Bits b) { return a.significand == b.significand && a.sign_exponent == b.sign_exponent; }
-
-std::string describe(Bits b)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%04x:%016llx", unsigned(b.sign_exponent), (unsigned long long)b.significand);
-    return text;
-}
-
-enum class Op { add, sub, mul };
 
 const char* op_name(Op op) { return op == Op::add ? "+" : op == Op::sub ? "-" : "*"; }
 
-// An outcome: the stop (0 for none) and, without a stop, the result's bits.
-struct Outcome {
-    int stop;
-    Bits value;
-};
-
-bool operator==(const Outcome& a, const Outcome& b) { return a.stop == b.stop && (a.stop != 0 || a.value == b.value); }
-
 std::string describe(const Outcome& o) { return o.stop != 0 ? "stop " + std::to_string(o.stop) : describe(o.value); }
-
-[[gnu::noipa]] Outcome soft_op(Op op, Bits a, Bits b)
-{
-    const SoftExtended sa(a.significand, a.sign_exponent, 0);
-    const SoftExtended sb(b.significand, b.sign_exponent, 0);
-    const int stop = setjmp(fault_return);
-    if (stop != 0) return {stop, {}};
-    SoftExtended r;
-    switch (op) {
-    case Op::add: r = sa + sb; break;
-    case Op::sub: r = sa - sb; break;
-    case Op::mul: r = sa * sb; break;
-    }
-    return {0, {r.significand, r.sign_exponent}};
-}
 
 // MPFR with the format's exponent range: the smallest subnormal is 2^-16445 = 0.5 * 2^-16444,
 // the largest value lies below 2^16384 = 0.5 * 2^16385.
@@ -142,6 +91,7 @@ Outcome mpfr_op(Op op, Bits a, Bits b)
     case Op::add: t = mpfr_add(r, x, y, MPFR_RNDN); break;
     case Op::sub: t = mpfr_sub(r, x, y, MPFR_RNDN); break;
     case Op::mul: t = mpfr_mul(r, x, y, MPFR_RNDN); break;
+    default: ADD_FAILURE() << "only sums, differences and products are directed"; break;
     }
     t = mpfr_check_range(r, t, MPFR_RNDN);
     mpfr_subnormalize(r, t, MPFR_RNDN);
@@ -150,40 +100,14 @@ Outcome mpfr_op(Op op, Bits a, Bits b)
     return o;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-constexpr bool have_x87 = LDBL_MANT_DIG == 64;
+#ifdef INTERSECT_X87_REFERENCE
+constexpr bool have_x87 = true;
 
-volatile long double ha;
-volatile long double hb;
-volatile long double hr;
-
-long double x87_of(Bits b)
-{
-    long double v = 0;
-    std::memcpy(&v, &b.significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&v) + 8, &b.sign_exponent, 2);
-    return v;
-}
-
-// The x87 with its traps masked; its overflow flag is the stop the program would make.
+// The x87 with its traps masked; its flags are the stop the program would make.
 Outcome x87_op(Op op, Bits a, Bits b)
 {
     const FpTrapsMasked masked;
-    ha = x87_of(a);
-    hb = x87_of(b);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    switch (op) {
-    case Op::add: hr = ha + hb; break;
-    case Op::sub: hr = ha - hb; break;
-    case Op::mul: hr = ha * hb; break;
-    }
-    const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    const long double v = hr;
-    Bits r{};
-    std::memcpy(&r.significand, &v, 8);
-    std::memcpy(&r.sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    return flags & FE_INVALID ? Outcome{207, {}} : flags & FE_OVERFLOW ? Outcome{205, {}} : Outcome{0, r};
+    return hardware_op(op, a, b);
 }
 #else
 constexpr bool have_x87 = false;

@@ -3,7 +3,8 @@
 // real with its stop (the fault routine below records it, in place of the one that ends
 // the program); on x86-64 the same operation on the x87, with its traps masked and its
 // flags telling the stop that the program would make (invalid 207, division by zero 200,
-// overflow 205). Included by one source file of each test program.
+// overflow 205). Included by one source file of each test program, which uses the helpers
+// of its own operations (the others are marked maybe_unused).
 #pragma once
 
 #include <fenv.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <random>
 #include <utility>
 
 #include "platform/base/soft_extended.h"
@@ -196,7 +198,7 @@ struct Outcome {
     return {0, {r.significand, r.sign_exponent}};
 }
 
-[[gnu::noipa]] Outcome soft_compare(Bits a, Bits b)
+[[gnu::noipa, maybe_unused]] Outcome soft_compare(Bits a, Bits b)
 {
     const SoftExtended sa = soft(a);
     const SoftExtended sb = soft(b);
@@ -212,7 +214,7 @@ struct Outcome {
     return {0, {uint64_t(mask), 0}};
 }
 
-[[gnu::noipa]] Outcome soft_trunc(Bits a)
+[[gnu::noipa, maybe_unused]] Outcome soft_trunc(Bits a)
 {
     const int stop = setjmp(fault_return);
     if (stop != 0) return {stop, {}};
@@ -221,7 +223,7 @@ struct Outcome {
 
 // The operand of the truncation tests, by turns: any bits, near whole numbers, beside the
 // ends of the 32-bit range, subnormals.
-Bits trunc_operand(Generator& g, long i)
+[[maybe_unused]] Bits trunc_operand(Generator& g, long i)
 {
     Bits a;
     switch (i % 4) {
@@ -288,7 +290,7 @@ Outcome hardware_op(Op op, Bits a, Bits b)
 }
 
 // The six comparisons as a result mask, or the stop of the first one that stops.
-Outcome hardware_compare(Bits a, Bits b)
+[[maybe_unused]] Outcome hardware_compare(Bits a, Bits b)
 {
     ha = hardware(a);
     hb = hardware(b);
@@ -311,7 +313,7 @@ Outcome hardware_compare(Bits a, Bits b)
 }
 
 // The truncating store of the program's hardware conversion, after its range test.
-Outcome hardware_trunc(Bits a)
+[[maybe_unused]] Outcome hardware_trunc(Bits a)
 {
     ha = hardware(a);
     feclearexcept(FE_ALL_EXCEPT);
