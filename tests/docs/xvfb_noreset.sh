@@ -12,7 +12,10 @@ if [ "$count" -lt 3 ]; then
   echo "xvfb_noreset.sh: found $count starts of Xvfb, expected those of run.sh, bench.sh and the tests"
   exit 1
 fi
-missing=$(printf '%s\n' "$starts" | grep -v -e '-noreset')
+# A start's arguments may go on over the next two lines (a C++ call wrapped by the format).
+missing=$(printf '%s\n' "$starts" | while IFS=: read -r file line _; do
+  sed -n "${line},$((line + 2))p" "$file" | tr '\n' ' ' | grep -q -e '-noreset' || sed -n "${line}p" "$file"
+done)
 if [ -n "$missing" ]; then
   echo "xvfb_noreset.sh: Xvfb started without -noreset:"
   echo "$missing"
