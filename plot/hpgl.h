@@ -17,4 +17,7 @@ void plotter_finish();
 void plotter_move_to(DevPoint pt);
 // Selects the pen again before every stroke.
 void plotter_draw_to(DevPoint pt, int16_t pen);
+// plotter_move_to (from), then plotter_draw_to (to, pen): the same three writes and bytes,
+// formatted at once where the channel is a regular file.
+void plotter_stroke(DevPoint from, DevPoint to, int16_t pen);
 void plotter_rect(DevRect rect, int16_t pen);
