@@ -90,75 +90,68 @@ bool on_screen(int32_t x, int32_t y)
 // Bresenham's loop below draws exactly these pixels. One step of k moves the remainder by
 // 2 minor; it takes the diagonal step where the remainder passes a multiple of 2 major.
 
-// k + 1: the diagonal step when r - (2 major - 2 minor) is not negative, which is then
-// the new remainder; otherwise r + 2 minor. Both candidates are ready before the test and
-// a conditional move picks them, so the direction is nothing to predict.
-inline void step_forward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
-                         int32_t two_minor, int32_t rest)
-{
-    ptrdiff_t next_p = p + straight_p;
-    const ptrdiff_t alt_p = p + diagonal_p;
-    int32_t next_r = rem + two_minor;
-    const int32_t alt_r = rem - rest;
-#if defined(__x86_64__)
-    asm("testl %[ar], %[ar]\n\tcmovnsl %[ar], %[nr]\n\tcmovnsq %[ap], %[np]"
-        : [nr] "+r"(next_r), [np] "+r"(next_p)
-        : [ar] "r"(alt_r), [ap] "r"(alt_p)
-        : "cc");
-#else
-    if (alt_r >= 0) {
-        next_r = alt_r;
-        next_p = alt_p;
-    }
-#endif
-    p = next_p;
-    rem = next_r;
-}
-
-// k - 1: the diagonal step when r - 2 minor is negative, the new remainder being then
-// r + (2 major - 2 minor); otherwise r - 2 minor.
-inline void step_backward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
-                          int32_t two_minor, int32_t rest)
-{
-    ptrdiff_t next_p = p - straight_p;
-    const ptrdiff_t alt_p = p - diagonal_p;
-    int32_t next_r = rem - two_minor;
-    const int32_t alt_r = rem + rest;
-#if defined(__x86_64__)
-    asm("testl %[nr], %[nr]\n\tcmovsl %[ar], %[nr]\n\tcmovsq %[ap], %[np]"
-        : [nr] "+r"(next_r), [np] "+r"(next_p)
-        : [ar] "r"(alt_r), [ap] "r"(alt_p)
-        : "cc");
-#else
-    if (next_r < 0) {
-        next_r = alt_r;
-        next_p = alt_p;
-    }
-#endif
-    p = next_p;
-    rem = next_r;
-}
-
-// A line whose ends are both on the screen, so that every pixel is: no test a pixel.
-// It is drawn from both ends at once, two independent chains of remainders that meet in
-// the middle. Offsets count bytes from the framebuffer's first pixel.
-void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor,
-                    ptrdiff_t major_step, ptrdiff_t minor_step, uint8_t color)
+// A line whose ends are both on the screen, so that every pixel is: no test a pixel, and no
+// branch a step. Pixel k's minor offset q is floor(t), t = (2 minor k + major - 1) / (2 major),
+// taken here from a 32-bit fixed-point fraction f that approximates frac(t) from above: f
+// starts at F, at least (major - 1) / (2 major) in units of 2^-32, and grows by S, at least
+// minor / major; the carry out of each addition is the diagonal step. The approximation is
+// exact: F exceeds its value by less than 2 units and S by less than minor, so after k
+// steps f is less than 2 + k major <= 2 + 639 * 639 units above frac(t), while t is never
+// closer than 1 / (2 major) >= 2^32 / 1278 units below the next whole number: floor never
+// changes. A diagonal line takes the diagonal step every time (S would be 2^32).
+void line_on_screen(ptrdiff_t start, int32_t major, int32_t minor, ptrdiff_t major_step,
+                    ptrdiff_t minor_step, uint8_t color)
 {
     uint8_t* const pixels = reinterpret_cast<uint8_t*>(&screen_framebuffer);
-    const ptrdiff_t diagonal_step = major_step + minor_step;
-    const int32_t two_minor = 2 * minor, rest = 2 * major - 2 * minor;
-    int32_t front_rem = major - 1;  // at pixel 0
-    int32_t back_rem = major - 1;   // at pixel major: 2 minor major is a multiple of 2 major
-    ptrdiff_t front = start;
-    ptrdiff_t back = end;
-    for (int32_t both = (major + 1) / 2; both > 0; --both) {
-        pixels[front] = color;
-        pixels[back] = color;
-        step_forward(front, front_rem, major_step, diagonal_step, two_minor, rest);
-        step_backward(back, back_rem, major_step, diagonal_step, two_minor, rest);
+    if (major == 0) {
+        pixels[start] = color;
+        return;
     }
-    if ((major & 1) == 0) pixels[front] = color;  // the middle pixel of an odd count
+    const ptrdiff_t diagonal = major_step + minor_step;
+    // R = ceil(2^32 / major), S = minor R, F = 2^31 - floor(R / 2) + 1.
+    const uint64_t r = ((uint64_t(1) << 32) + uint64_t(major) - 1) / uint64_t(major);
+    const bool all_diagonal = minor == major;
+    const uint32_t step = all_diagonal ? 0 : uint32_t(uint64_t(minor) * r);
+    const ptrdiff_t straight = all_diagonal ? diagonal : major_step;
+    uint32_t f = uint32_t((uint64_t(1) << 31) - (r >> 1) + 1);
+    ptrdiff_t p = start;
+    uint32_t count = uint32_t(major) + 1;
+#if defined(__x86_64__)
+    if (count & 1) {
+        pixels[p] = color;
+        ptrdiff_t d = straight;
+        asm("addl %[s], %[f]\n\tcmovcq %[g], %[d]" : [f] "+r"(f), [d] "+r"(d) : [s] "r"(step), [g] "r"(diagonal) : "cc");
+        p += d;
+    }
+    count >>= 1;
+    if (count != 0) {
+        ptrdiff_t d0, d1;
+        asm volatile(
+            "1:\n\t"
+            "movb %[c], (%[px],%[p])\n\t"
+            "movq %[st], %[d0]\n\t"
+            "addl %[s], %[f]\n\t"
+            "cmovcq %[g], %[d0]\n\t"
+            "addq %[d0], %[p]\n\t"
+            "movb %[c], (%[px],%[p])\n\t"
+            "movq %[st], %[d1]\n\t"
+            "addl %[s], %[f]\n\t"
+            "cmovcq %[g], %[d1]\n\t"
+            "addq %[d1], %[p]\n\t"
+            "decl %[n]\n\t"
+            "jnz 1b"
+            : [p] "+r"(p), [f] "+r"(f), [n] "+r"(count), [d0] "=&r"(d0), [d1] "=&r"(d1)
+            : [c] "q"(color), [px] "r"(pixels), [st] "r"(straight), [g] "r"(diagonal), [s] "r"(step)
+            : "cc", "memory");
+    }
+#else
+    for (; count > 0; --count) {
+        pixels[p] = color;
+        const uint32_t next = f + step;
+        p += next < f ? diagonal : straight;
+        f = next;
+    }
+#endif
 }
 
 // Bresenham's line. The end points are put in order along the major axis first, so a
@@ -180,8 +173,7 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     if (on_screen(x1, y1) && on_screen(x2, y2)) {
         const ptrdiff_t major_step = steep ? screen_width : 1;
         const ptrdiff_t minor_step = steep ? step : step * screen_width;
-        line_on_screen(y1 * screen_width + x1, y2 * screen_width + x2, major, minor, major_step,
-                       minor_step, graph.color);
+        line_on_screen(y1 * screen_width + x1, major, minor, major_step, minor_step, graph.color);
         return;
     }
     int32_t err = 2 * minor - major;
