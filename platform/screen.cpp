@@ -92,66 +92,67 @@ bool on_screen(int32_t x, int32_t y)
 
 // A line whose ends are both on the screen, so that every pixel is: no test a pixel, and no
 // branch a step. Pixel k's minor offset q is floor(t), t = (2 minor k + major - 1) / (2 major),
-// taken here from a 32-bit fixed-point fraction f that approximates frac(t) from above: f
-// starts at F, at least (major - 1) / (2 major) in units of 2^-32, and grows by S, at least
-// minor / major; the carry out of each addition is the diagonal step. The approximation is
-// exact: F exceeds its value by less than 2 units and S by less than minor, so after k
-// steps f is less than 2 + k major <= 2 + 639 * 639 units above frac(t), while t is never
-// closer than 1 / (2 major) >= 2^32 / 1278 units below the next whole number: floor never
-// changes. A diagonal line takes the diagonal step every time (S would be 2^32).
-void line_on_screen(ptrdiff_t start, int32_t major, int32_t minor, ptrdiff_t major_step,
-                    ptrdiff_t minor_step, uint8_t color)
+// taken from a 32-bit fixed-point fraction f that approximates frac(t) from above, and
+// whose carry (or borrow) is the diagonal step. The line is drawn from both ends at once,
+// two independent chains: the front from pixel 0 up, f starting at F and growing by
+// S = minor ceil(2^32 / major); the back from pixel major down, where frac(t) is the same
+// (major - 1) / (2 major), f starting at F as well and shrinking by minor floor(2^32 / major).
+// F exceeds its value by less than 2 units of 2^-32, and each step moves f by less than
+// minor units more (front) or less (back) than the exact fraction does, so f stays above
+// frac(t) by less than 2 + k major <= 2 + 639 * 639 units, while t is never closer than
+// 1 / (2 major) >= 2^32 / 1278 units below the next whole number: floor is exact. A
+// diagonal line takes the diagonal step every time.
+void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor,
+                    ptrdiff_t major_step, ptrdiff_t minor_step, uint8_t color)
 {
     uint8_t* const pixels = reinterpret_cast<uint8_t*>(&screen_framebuffer);
-    if (major == 0) {
-        pixels[start] = color;
-        return;
-    }
     const ptrdiff_t diagonal = major_step + minor_step;
-    // R = ceil(2^32 / major), S = minor R, F = 2^31 - floor(R / 2) + 1.
-    const uint64_t r = ((uint64_t(1) << 32) + uint64_t(major) - 1) / uint64_t(major);
+    const uint64_t whole = uint64_t(1) << 32;
+    const uint64_t below = whole / uint64_t(major + (major == 0));  // floor(2^32 / major)
+    const uint64_t above = below + (whole % uint64_t(major + (major == 0)) != 0);
     const bool all_diagonal = minor == major;
-    const uint32_t step = all_diagonal ? 0 : uint32_t(uint64_t(minor) * r);
+    const uint32_t up = all_diagonal ? 0 : uint32_t(uint64_t(minor) * above);
+    const uint32_t down = all_diagonal ? 0 : uint32_t(uint64_t(minor) * below);
     const ptrdiff_t straight = all_diagonal ? diagonal : major_step;
-    uint32_t f = uint32_t((uint64_t(1) << 31) - (r >> 1) + 1);
-    ptrdiff_t p = start;
-    uint32_t count = uint32_t(major) + 1;
+    const uint32_t first = uint32_t((uint64_t(1) << 31) - (above >> 1) + 1);
+    uint32_t f = first, g = first;
+    ptrdiff_t p = start, q = end;
+    uint32_t pairs = uint32_t(major + 1) / 2;  // pixel pairs: one from each end
 #if defined(__x86_64__)
-    if (count & 1) {
-        pixels[p] = color;
-        ptrdiff_t d = straight;
-        asm("addl %[s], %[f]\n\tcmovcq %[g], %[d]" : [f] "+r"(f), [d] "+r"(d) : [s] "r"(step), [g] "r"(diagonal) : "cc");
-        p += d;
-    }
-    count >>= 1;
-    if (count != 0) {
-        ptrdiff_t d0, d1;
+    if (pairs != 0) {
+        ptrdiff_t d, e;
         asm volatile(
             "1:\n\t"
             "movb %[c], (%[px],%[p])\n\t"
-            "movq %[st], %[d0]\n\t"
-            "addl %[s], %[f]\n\t"
-            "cmovcq %[g], %[d0]\n\t"
-            "addq %[d0], %[p]\n\t"
-            "movb %[c], (%[px],%[p])\n\t"
-            "movq %[st], %[d1]\n\t"
-            "addl %[s], %[f]\n\t"
-            "cmovcq %[g], %[d1]\n\t"
-            "addq %[d1], %[p]\n\t"
+            "movb %[c], (%[px],%[q])\n\t"
+            "movq %[st], %[d]\n\t"
+            "movq %[st], %[e]\n\t"
+            "addl %[up], %[f]\n\t"
+            "cmovcq %[dg], %[d]\n\t"
+            "subl %[down], %[g]\n\t"
+            "cmovcq %[dg], %[e]\n\t"
+            "addq %[d], %[p]\n\t"
+            "subq %[e], %[q]\n\t"
             "decl %[n]\n\t"
             "jnz 1b"
-            : [p] "+r"(p), [f] "+r"(f), [n] "+r"(count), [d0] "=&r"(d0), [d1] "=&r"(d1)
-            : [c] "q"(color), [px] "r"(pixels), [st] "r"(straight), [g] "r"(diagonal), [s] "r"(step)
+            : [p] "+r"(p), [q] "+r"(q), [f] "+r"(f), [g] "+r"(g), [n] "+r"(pairs), [d] "=&r"(d),
+              [e] "=&r"(e)
+            : [c] "q"(color), [px] "r"(pixels), [st] "r"(straight), [dg] "r"(diagonal),
+              [up] "r"(up), [down] "r"(down)
             : "cc", "memory");
     }
 #else
-    for (; count > 0; --count) {
+    for (; pairs > 0; --pairs) {
         pixels[p] = color;
-        const uint32_t next = f + step;
-        p += next < f ? diagonal : straight;
-        f = next;
+        pixels[q] = color;
+        const uint32_t next_f = f + up;
+        p += next_f < f ? diagonal : straight;
+        f = next_f;
+        q -= g < down ? diagonal : straight;
+        g -= down;
     }
 #endif
+    if ((major & 1) == 0) pixels[p] = color;  // the middle pixel of an odd count
 }
 
 // Bresenham's line. The end points are put in order along the major axis first, so a
@@ -173,7 +174,8 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     if (on_screen(x1, y1) && on_screen(x2, y2)) {
         const ptrdiff_t major_step = steep ? screen_width : 1;
         const ptrdiff_t minor_step = steep ? step : step * screen_width;
-        line_on_screen(y1 * screen_width + x1, major, minor, major_step, minor_step, graph.color);
+        line_on_screen(y1 * screen_width + x1, y2 * screen_width + x2, major, minor, major_step,
+                       minor_step, graph.color);
         return;
     }
     int32_t err = 2 * minor - major;
