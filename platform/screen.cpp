@@ -55,6 +55,12 @@ CallLine call_line(const char* format, ...)
     return line;
 }
 
+// The call's log line, where there is a log: without one its text is not even measured.
+inline void record_call(const CallLine& call)
+{
+    if (record_active()) record_line(call.head);
+}
+
 // Ends the program when graphics has not started; the log line names the failed call.
 void require_graphics(const CallLine& call, std::string_view text = {}, bool has_text = false)
 {
@@ -250,7 +256,7 @@ void graph_clear()
     std::memset(&screen_framebuffer, 0, sizeof screen_framebuffer);
     graph.x = 0;
     graph.y = 0;
-    record_line(call.head);
+    record_call(call);
 }
 
 // Colour numbers beyond the palette wrap to its 16 entries.
@@ -259,7 +265,7 @@ void graph_set_color(int16_t color)
     const CallLine call = call_line("set_color %d", color);
     require_graphics(call);
     graph.color = uint8_t(color & max_color);
-    record_line(call.head);
+    record_call(call);
 }
 
 void graph_move_to(int16_t x, int16_t y)
@@ -268,7 +274,7 @@ void graph_move_to(int16_t x, int16_t y)
     require_graphics(call);
     graph.x = x;
     graph.y = y;
-    record_line(call.head);
+    record_call(call);
 }
 
 void graph_line_to(int16_t x, int16_t y)
@@ -278,7 +284,7 @@ void graph_line_to(int16_t x, int16_t y)
     draw_line(graph.x, graph.y, x, y);
     graph.x = x;
     graph.y = y;
-    record_line(call.head);
+    record_call(call);
 }
 
 void graph_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
@@ -286,7 +292,7 @@ void graph_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
     const CallLine call = call_line("line %d %d %d %d", x1, y1, x2, y2);
     require_graphics(call);
     draw_line(x1, y1, x2, y2);
-    record_line(call.head);
+    record_call(call);
 }
 
 // The position is left where it was.
