@@ -20,14 +20,16 @@
 //
 // Ratios are taken run by run and their median is printed with each target's verdict.
 //
-//   peer-bench [--segments N] [--runs R] [--seed S] [--values] [--ours-only | --plot-only | --line-only]
+//   peer-bench [--segments N] [--runs R] [--seed S] [--values]
+//              [--ours-only | --plot-only | --line-only | --cut-only]
 //
 // The sections of a run are timed in turn, each run starting from the next one. --values
 // prints each run's ratios as "value NAME|UNIT|TARGET|KIND|VALUE" lines, which
 // scripts/bench.sh gathers from several processes.
 // --ours-only runs our paths alone, --plot-only our plot path alone (for a profiler), with
 // no peer and no ratios; --line-only the screen line alone, whose cost differs from process
-// to process (scripts/bench.sh runs it in several).
+// to process (scripts/bench.sh runs it in several); --cut-only the cut and the mapping of
+// both devices alone, nothing written.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -280,18 +282,19 @@ void print_verdict(const Verdict& v)
 int main(int argc, char** argv)
 {
     long n = 1000000, runs = 5, seed = 1;
-    bool ours_only = false, plot_only = false, values = false, line_only = false;
+    bool ours_only = false, plot_only = false, values = false, line_only = false, cut_only = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--ours-only")) ours_only = true;
         else if (!std::strcmp(argv[i], "--plot-only")) plot_only = true;
         else if (!std::strcmp(argv[i], "--values")) values = true;
         else if (!std::strcmp(argv[i], "--line-only")) line_only = true;
+        else if (!std::strcmp(argv[i], "--cut-only")) cut_only = true;
         else if (!std::strcmp(argv[i], "--segments")) n = number_after(i, argc, argv);
         else if (!std::strcmp(argv[i], "--runs")) runs = number_after(i, argc, argv);
         else if (!std::strcmp(argv[i], "--seed")) seed = number_after(i, argc, argv);
         else {
             std::fprintf(stderr,
-                         "usage: peer-bench [--segments N] [--runs R] [--seed S] [--values] [--ours-only | --plot-only | --line-only]\n");
+                         "usage: peer-bench [--segments N] [--runs R] [--seed S] [--values] [--ours-only | --plot-only | --line-only | --cut-only]\n");
             return 64;
         }
     }
@@ -318,6 +321,22 @@ int main(int argc, char** argv)
     const std::string ours_file = bench_scratch_path("ours.plt");
     const std::string peer_file = bench_scratch_path("peer.out");
     const std::string floor_file = bench_scratch_path("floor.out");
+    if (cut_only) {
+        bench_open_channel("/dev/null");  // the prologue's only
+        bench_set_up(true);
+        for (long run = 1; run <= runs; ++run) {
+            long drawn = 0;
+            const Clock::time_point t0 = Clock::now();
+            for (const Segment& s : segs) {
+                CutSegment cut;
+                cut_and_map(s.a, s.b, cut);
+                drawn += cut.visible ? cut.pa.x + cut.sb.y : 0;
+            }
+            std::printf("run %ld: cut and mapping %.1f ns a segment (%ld)\n", run,
+                        1e9 * seconds_since(t0) / double(n), drawn % 7);
+        }
+        return 0;
+    }
     if (plot_only) {
         for (long run = 1; run <= runs; ++run) {
             const double t_plot = ours_hpgl(segs, ours_file, false);
