@@ -96,6 +96,21 @@ bool on_screen(int32_t x, int32_t y)
 // Bresenham's loop below draws exactly these pixels. One step of k moves the remainder by
 // 2 minor; it takes the diagonal step where the remainder passes a multiple of 2 major.
 
+// floor(2^32 / n) for every major extent n of a line on the screen (0 for n = 0): a load in
+// place of a division.
+struct Reciprocals {
+    uint64_t below[screen_width];
+};
+
+constexpr Reciprocals make_reciprocals()
+{
+    Reciprocals r{};
+    for (int n = 1; n < screen_width; ++n) r.below[n] = (uint64_t(1) << 32) / uint64_t(n);
+    return r;
+}
+
+constexpr Reciprocals reciprocals = make_reciprocals();
+
 // A line whose ends are both on the screen, so that every pixel is: no test a pixel, and no
 // branch a step. Pixel k's minor offset q is floor(t), t = (2 minor k + major - 1) / (2 major),
 // taken from a 32-bit fixed-point fraction f that approximates frac(t) from above, and
@@ -113,9 +128,8 @@ void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor
 {
     uint8_t* const pixels = reinterpret_cast<uint8_t*>(&screen_framebuffer);
     const ptrdiff_t diagonal = major_step + minor_step;
-    const uint64_t whole = uint64_t(1) << 32;
-    const uint64_t below = whole / uint64_t(major + (major == 0));  // floor(2^32 / major)
-    const uint64_t above = below + (whole % uint64_t(major + (major == 0)) != 0);
+    const uint64_t below = reciprocals.below[major];  // floor(2^32 / major)
+    const uint64_t above = below + (below * uint64_t(major) != uint64_t(1) << 32);
     const bool all_diagonal = minor == major;
     const uint32_t up = all_diagonal ? 0 : uint32_t(uint64_t(minor) * above);
     const uint32_t down = all_diagonal ? 0 : uint32_t(uint64_t(minor) * below);

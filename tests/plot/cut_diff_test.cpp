@@ -24,12 +24,18 @@ namespace {
 #ifdef NDEBUG
 constexpr int scale = 1;  // the optimised builds: every case
 #else
-constexpr int scale = 20;  // debug and sanitizer builds: a twentieth of them
+constexpr int scale = 4;  // debug and sanitizer builds: a quarter of them
 #endif
 
 Extended from_bits(bool negative, uint16_t exponent, uint64_t significand)
 {
     return extended_from_bits({negative, exponent, significand});
+}
+
+// 1.5 times 2^e (e in the normal range), negative when asked.
+Extended scaled(int e, bool negative = false)
+{
+    return from_bits(negative, uint16_t(16383 + e), uint64_t(3) << 62);
 }
 
 // The next real up (+1) or down (-1) from a finite v, by its bits.
@@ -115,11 +121,11 @@ std::vector<WindowSetup> setups()
     all.push_back(wider_clip);
     WindowSetup tiny = program;
     tiny.name = "tiny window about the origin";
-    tiny.world = tiny.clip = {{-1e-3000_ext, -2e-3000_ext}, {3e-3000_ext, 1e-3000_ext}};
+    tiny.world = tiny.clip = {{scaled(-9966, true), scaled(-9965, true)}, {scaled(-9964), scaled(-9966)}};
     all.push_back(tiny);
     WindowSetup zero_corner = program;
     zero_corner.name = "window from -0";
-    zero_corner.world = zero_corner.clip = {{-0.0_ext, -0.0_ext}, {1e-4940_ext, 5.0_ext}};
+    zero_corner.world = zero_corner.clip = {{-0.0_ext, -0.0_ext}, {from_bits(false, 0, uint64_t(1) << 20), 5.0_ext}};
     all.push_back(zero_corner);
     return all;
 }
@@ -334,11 +340,11 @@ std::vector<Extended> hostile_values()
         from_bits(false, 0, 0x8000000000000000u),             // pseudo-denormal
         from_bits(false, 0x7FFE, ~uint64_t(0)),               // the largest real
         from_bits(true, 0x7FF0, 0x9000000000000000u),         // products overflow
-        1e4000_ext,
-        -1e4000_ext,
+        scaled(13288),
+        scaled(13288, true),
         5.0_ext,
         -30.0_ext,
-        1e-4940_ext,                                          // a denormal
+        from_bits(false, 0, uint64_t(1) << 20),               // a denormal
     };
 }
 
