@@ -217,32 +217,18 @@ struct MappingCheck {
 
 MappingCheck mapping_check;
 
-// The significant bytes of 80-bit reals, compared as integers; the padding of their
-// 16-byte slots is not.
-bool same_bits(const Extended* a, const Extended* b, int count)
-{
-    uint64_t differ = 0;
-    for (int i = 0; i < count; ++i) {
-        uint64_t sa, sb;
-        uint16_t ea, eb;
-        std::memcpy(&sa, a + i, 8);
-        std::memcpy(&sb, b + i, 8);
-        std::memcpy(&ea, reinterpret_cast<const char*>(a + i) + 8, 2);
-        std::memcpy(&eb, reinterpret_cast<const char*>(b + i) + 8, 2);
-        differ |= (sa ^ sb) | uint64_t(ea ^ eb);
-    }
-    return differ == 0;
-}
-
+// The check's copies are taken byte for byte, the padding of the reals' 16-byte slots
+// included, and compared so: a padding byte that differs (a real assigned anew keeps its
+// slot's padding, so this is rare) only makes the check run again.
 bool same_mapping(const MappingCheck& c, const PlotState& st)
 {
     static_assert(sizeof(WorldRect) == 4 * sizeof(Extended) &&
                   sizeof(DevTransform) == 4 * sizeof(Extended));
     return (c.plotter_on == st.plotter_on) &
-           same_bits(&c.world.min.x, &st.world.min.x, 4) &
-           same_bits(&c.clip.min.x, &st.clip.min.x, 4) &
-           same_bits(&c.screen_xf.off_x, &st.screen_xf.off_x, 4) &
-           (!st.plotter_on || same_bits(&c.plot_xf.off_x, &st.plot_xf.off_x, 4));
+           (std::memcmp(&c.world, &st.world, sizeof(WorldRect)) == 0) &
+           (std::memcmp(&c.clip, &st.clip, sizeof(WorldRect)) == 0) &
+           (std::memcmp(&c.screen_xf, &st.screen_xf, sizeof(DevTransform)) == 0) &
+           (!st.plotter_on || std::memcmp(&c.plot_xf, &st.plot_xf, sizeof(DevTransform)) == 0);
 }
 
 bool in_int32_range(Extended v) { return v > -2147483649.0_ext && v < 2147483648.0_ext; }
@@ -254,10 +240,10 @@ MappingCheck check_mapping(const PlotState& st)
     MappingCheck c{};
     c.checked = true;
     c.plotter_on = st.plotter_on;
-    c.world = st.world;
-    c.clip = st.clip;
-    c.screen_xf = st.screen_xf;
-    c.plot_xf = st.plot_xf;
+    std::memcpy(&c.world, &st.world, sizeof(WorldRect));
+    std::memcpy(&c.clip, &st.clip, sizeof(WorldRect));
+    std::memcpy(&c.screen_xf, &st.screen_xf, sizeof(DevTransform));
+    std::memcpy(&c.plot_xf, &st.plot_xf, sizeof(DevTransform));
     std::fenv_t saved;
     std::feholdexcept(&saved);
     bool clean = true;
