@@ -61,10 +61,12 @@ inline bool order_key(const Extended& v, __int128& key)
     std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
     const uint32_t exponent = sign_exponent & 0x7FFFu;
     const bool integer_bit = (significand >> 63) != 0;
-    const bool proper = integer_bit == (exponent != 0) &&
-                        (exponent != 0x7FFFu || significand == uint64_t(1) << 63);
+    // Without branches: the sign and the encodings decide nothing to predict.
+    const bool proper = (integer_bit == (exponent != 0)) &
+                        ((exponent != 0x7FFFu) | (significand == uint64_t(1) << 63));
     const __int128 magnitude = (__int128(exponent) << 64) | __int128(significand);
-    key = (sign_exponent & 0x8000u) ? -magnitude : magnitude;
+    const __int128 negative = -__int128(sign_exponent >> 15);  // all ones or zero
+    key = (magnitude ^ negative) - negative;
     return proper;
 }
 #endif
