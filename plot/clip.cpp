@@ -222,15 +222,26 @@ MappingCheck mapping_check;
 // The check's copies are taken byte for byte, the padding of the reals' 16-byte slots
 // included, and compared so: a padding byte that differs (a real assigned anew keeps its
 // slot's padding, so this is rare) only makes the check run again.
+// The bytes of a and b alike, a word at a time; not a call of memcmp.
+template <typename T>
+bool same_bytes(const T& a, const T& b)
+{
+    static_assert(sizeof(T) % 8 == 0);
+    uint64_t differ = 0;
+    for (size_t i = 0; i < sizeof(T); i += 8) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, reinterpret_cast<const char*>(&a) + i, 8);
+        std::memcpy(&wb, reinterpret_cast<const char*>(&b) + i, 8);
+        differ |= wa ^ wb;
+    }
+    return differ == 0;
+}
+
 bool same_mapping(const MappingCheck& c, const PlotState& st)
 {
-    static_assert(sizeof(WorldRect) == 4 * sizeof(Extended) &&
-                  sizeof(DevTransform) == 4 * sizeof(Extended));
-    return (c.plotter_on == st.plotter_on) &
-           (std::memcmp(&c.world, &st.world, sizeof(WorldRect)) == 0) &
-           (std::memcmp(&c.clip, &st.clip, sizeof(WorldRect)) == 0) &
-           (std::memcmp(&c.screen_xf, &st.screen_xf, sizeof(DevTransform)) == 0) &
-           (!st.plotter_on || std::memcmp(&c.plot_xf, &st.plot_xf, sizeof(DevTransform)) == 0);
+    return (c.plotter_on == st.plotter_on) & same_bytes(c.world, st.world) &
+           same_bytes(c.clip, st.clip) & same_bytes(c.screen_xf, st.screen_xf) &
+           (!st.plotter_on || same_bytes(c.plot_xf, st.plot_xf));
 }
 
 bool in_int32_range(Extended v) { return v > -2147483649.0_ext && v < 2147483648.0_ext; }
