@@ -48,6 +48,7 @@ struct RegionCoder {
 #ifdef INTERSECT_HARDWARE_EXTENDED
     bool keyed;  // the rectangle's corners have keys
     __int128 xmin, ymin, xmax, ymax;
+    uint8_t on_above, on_below, on_right, on_left;
 #endif
 };
 
@@ -78,6 +79,12 @@ inline RegionCoder region_coder(WorldRect rect)
 #ifdef INTERSECT_HARDWARE_EXTENDED
     c.keyed = order_key(rect.min.x, c.xmin) & order_key(rect.min.y, c.ymin) &
               order_key(rect.max.x, c.xmax) & order_key(rect.max.y, c.ymax);
+    // The code of an end put on an edge, in that edge's coordinate: nothing but in a
+    // rectangle whose min lies beyond its max.
+    c.on_above = c.ymax < c.ymin ? clip_below : 0;
+    c.on_below = c.ymin > c.ymax ? clip_above : 0;
+    c.on_right = c.xmax < c.xmin ? clip_left : 0;
+    c.on_left = c.xmin > c.xmax ? clip_right : 0;
 #endif
     return c;
 }
@@ -156,8 +163,35 @@ void cut_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible, bool& keyed,
         p = {nx, ny};
         on_edge = edge;
         bool moved_keyed;
-        c = region_code(coder, p.x, p.y, moved_keyed);
-        keyed = keyed & moved_keyed;
+#ifdef INTERSECT_HARDWARE_EXTENDED
+        if (keyed) {
+            // The moved end's code without reading the new real back from memory: the
+            // edge's own coordinate has its code from the keys, the computed one is compared
+            // as clip_outcode compares it (a not-a-number faults there, or, with the traps
+            // off, sets no bit and leaves the end unkeyed).
+            if (edge & (clip_above | clip_below)) {
+                c = edge == clip_above ? coder.on_above : coder.on_below;
+                if (nx > rect.max.x) {
+                    c |= clip_right;
+                } else if (nx < rect.min.x) {
+                    c |= clip_left;
+                }
+                keyed = nx == nx;
+            } else {
+                c = edge == clip_right ? coder.on_right : coder.on_left;
+                if (ny > rect.max.y) {
+                    c |= clip_above;
+                } else if (ny < rect.min.y) {
+                    c |= clip_below;
+                }
+                keyed = ny == ny;
+            }
+        } else
+#endif
+        {
+            c = region_code(coder, p.x, p.y, moved_keyed);
+            keyed = keyed & moved_keyed;
+        }
         if (c != 0 && ++moves >= clip_max_moves) {
             // The end bounces between two edge lines: the segment passes the corner there
             // within rounding, so the end is put on that corner.

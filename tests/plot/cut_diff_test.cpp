@@ -3,7 +3,7 @@
 // bit for bit, the same verdict and the same device points; where the arithmetic faults
 // (infinities, not-a-numbers, overflowing products, encodings the arithmetic never makes,
 // windows that map beyond the 32-bit range), the same stop, run in children with the
-// traps on.
+// traps on, and again with the traps off.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fp_traps.h"
 #include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/plot_state.h"
@@ -72,6 +73,7 @@ struct WindowSetup {
     WorldRect world, clip;
     DevTransform screen_xf, plot_xf;
     bool plotter_on;
+    bool draws = true;  // some segments are visible
 };
 
 // The program's: scale 0.5, corner (-20, -20), the default areas, the fit.
@@ -119,6 +121,15 @@ std::vector<WindowSetup> setups()
     wider_clip.name = "clip beyond the world window";
     wider_clip.clip = {{-30, -25}, {40, 30}};
     all.push_back(wider_clip);
+    WindowSetup inverted = program;
+    inverted.name = "clip whose min lies beyond its max";
+    inverted.clip = {{10, 8}, {-10, -8}};
+    inverted.draws = false;
+    all.push_back(inverted);
+    WindowSetup flat = program;
+    flat.name = "clip of no height";
+    flat.clip = {{-10, 3}, {10, 3}};
+    all.push_back(flat);
     WindowSetup tiny = program;
     tiny.name = "tiny window about the origin";
     tiny.world = tiny.clip = {{scaled(-9966, true), scaled(-9965, true)}, {scaled(-9964), scaled(-9966)}};
@@ -321,7 +332,11 @@ TEST(CutDifferential, EveryKindOfSegmentMatchesTheOldCutAndMapping)
             }
         }
         EXPECT_EQ(mismatches, 0) << s.name;
-        // The kinds reach both verdicts in every set-up.
+        // The kinds reach both verdicts in every set-up that can draw.
+        if (!s.draws) {
+            EXPECT_EQ(visible, 0) << s.name;
+            continue;
+        }
         EXPECT_GT(visible, per_setup / 10) << s.name;
         EXPECT_LT(visible, per_setup - per_setup / 10) << s.name;
     }
@@ -391,6 +406,17 @@ TEST(CutDifferential, FaultsStopTheSameWayWithTheTrapsOn)
         const std::string r = child_verdict([&] { write_result(reference(k), s.plotter_on); });
         EXPECT_EQ(o, r) << s.name << " case " << i;
         stopped += o.rfind("200 ", 0) != 0;
+        // With the traps off, as a caller may run the library: the not-a-numbers flow on,
+        // and the same results or the same stops (the mapping's range test) must follow.
+        const std::string om = child_verdict([&] {
+            const FpTrapsMasked masked;
+            write_result(ours(k), s.plotter_on);
+        });
+        const std::string rm = child_verdict([&] {
+            const FpTrapsMasked masked;
+            write_result(reference(k), s.plotter_on);
+        });
+        EXPECT_EQ(om, rm) << s.name << " case " << i << ", traps off";
     }
     EXPECT_GT(stopped, count / 4);  // the stops are there to compare
 }
