@@ -44,7 +44,7 @@ void corner_clamp(Vec2& p, WorldRect rect)
 // are those of clip_outcode. A value that is not a number, or is held in an encoding the
 // arithmetic never produces (a pseudo-denormal, an unnormal), is left to clip_outcode.
 struct RegionCoder {
-    WorldRect rect;
+    const WorldRect* rect;
 #ifdef INTERSECT_HARDWARE_EXTENDED
     bool keyed;  // the rectangle's corners have keys
     __int128 xmin, ymin, xmax, ymax;
@@ -72,10 +72,10 @@ inline bool order_key(const Extended& v, __int128& key)
 }
 #endif
 
-inline RegionCoder region_coder(WorldRect rect)
+inline RegionCoder region_coder(const WorldRect& rect)
 {
     RegionCoder c;
-    c.rect = rect;
+    c.rect = &rect;
 #ifdef INTERSECT_HARDWARE_EXTENDED
     c.keyed = order_key(rect.min.x, c.xmin) & order_key(rect.min.y, c.ymin) &
               order_key(rect.max.x, c.xmax) & order_key(rect.max.y, c.ymax);
@@ -107,7 +107,7 @@ inline uint8_t region_code(const RegionCoder& c, const Extended& x, const Extend
 #endif
     keyed = false;
     uint8_t code;
-    clip_outcode(x, y, code, c.rect);
+    clip_outcode(x, y, code, *c.rect);
     return code;
 }
 
@@ -121,12 +121,20 @@ void cut_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible, bool& keyed,
     edge1 = 0;
     edge2 = 0;
     const RegionCoder coder = region_coder(rect);
-    // Every crossing is computed from the end points as passed in.
-    const Extended x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
     bool keyed1, keyed2;
     uint8_t c1 = region_code(coder, p1.x, p1.y, keyed1);
     uint8_t c2 = region_code(coder, p2.x, p2.y, keyed2);
     keyed = keyed1 & keyed2;
+    // Most segments are decided by their codes alone, before any real is copied.
+    if ((c1 | c2) == 0) {
+        return;
+    }
+    if ((c1 & c2) != 0) {
+        visible = false;
+        return;
+    }
+    // Every crossing is computed from the end points as passed in.
+    const Extended x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
     int moves = 0;  // moves of the end being clipped: p1 until it is inside, then p2
     for (;;) {
         if ((c1 | c2) == 0) {
