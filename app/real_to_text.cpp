@@ -2,7 +2,7 @@
 // integer arithmetic only: it raises no floating-point fault for any value (signalling NaNs
 // and infinities included), leaves the status flags alone and uses no heap.
 //
-// Decisions beyond the stated rules:
+// Behaviour at the edges:
 // - The 10^36 limit for the exponent form is tested on the 18-digit image, so a value just
 //   below 10^36 whose image rounds up to 1.00000000000000000E+0036 is written in that form.
 // - Decimals below 0 act as 0 (above 18 as 18).
@@ -13,6 +13,8 @@
 #include "app/real_to_text.h"
 
 #include <cstring>
+
+#include "platform/base/wide.h"
 
 namespace {
 
@@ -29,8 +31,6 @@ struct BigNat {
     int len;  // limbs in use; the top one is nonzero, 0 for the value zero
     uint64_t limb[big_limbs];
 };
-
-using Wide = unsigned __int128;
 
 void big_set(uint64_t v, BigNat& a)
 {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "plot/types.h"
 
 // The text of value with the given decimals (0 to 18; more act as 18, fewer as 0), cut to

@@ -6,7 +6,7 @@
 
 #include "app/real_to_text.h"
 #include "bench/bench_plot.h"
-#include "platform/graph.h"
+#include "platform/screen/graph.h"
 #include "plot/channel.h"
 #include "plot/clip.h"
 #include "plot/fit.h"

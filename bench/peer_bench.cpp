@@ -46,9 +46,9 @@
 #include <plot.h>
 
 #include "bench/bench_plot.h"
-#include "platform/fp_traps.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
+#include "platform/system/fp_traps.h"
+#include "platform/screen/graph.h"
+#include "platform/screen/screen.h"
 #include "plot/channel.h"
 #include "plot/clip.h"
 #include "plot/hpgl.h"

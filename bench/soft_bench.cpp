@@ -7,8 +7,8 @@
 #include <random>
 #include <type_traits>
 
-#include "platform/fp_traps.h"
-#include "platform/soft_extended.h"
+#include "platform/system/fp_traps.h"
+#include "platform/base/soft_extended.h"
 
 namespace {
 

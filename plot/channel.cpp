@@ -5,9 +5,9 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/command_line.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/screen/console.h"
+#include "platform/system/record.h"
+#include "platform/system/runtime.h"
 #include "plot/plot_state.h"
 
 namespace {
@@ -31,8 +31,8 @@ namespace {
 }
 
 // What the handler of a terminating signal must know of the main path: a hand-over under
-// way (whose bytes the handler cannot tell from the ones still to go), and the signal
-// that came during one.
+// way (whose bytes the handler cannot tell from the ones still to go), and the first
+// signal that came during one.
 struct ChannelSignalState {
     volatile sig_atomic_t handing_over;
     volatile sig_atomic_t pending_signal;
@@ -44,21 +44,24 @@ ChannelSignalState channel_signal;
 inline void publish() { std::atomic_signal_fence(std::memory_order_seq_cst); }
 
 // A terminating signal: what the buffer holds is handed over, the channel closed, and the
-// program ends by the signal. During a hand-over the main path finishes it first.
+// program ends by the first signal. During a hand-over the main path finishes it first.
+// The terminating signals stay blocked while the handler runs and up to the end, so a
+// second one (a service manager's SIGTERM and then SIGHUP) cannot cut the hand-over short;
+// a hand-over that cannot move is left only by SIGKILL.
 void on_terminating_signal(int sig)
 {
     const int saved_errno = errno;
-    runtime_release_termination();
     if (channel_signal.handing_over) {
-        channel_signal.pending_signal = sig;
+        if (!channel_signal.pending_signal) channel_signal.pending_signal = sig;
         errno = saved_errno;
         return;
     }
+    const int first = channel_signal.pending_signal ? int(channel_signal.pending_signal) : sig;
     const PlotChannel& ch = plot_state.plot_channel;
     if (ch.open) {
         device_hand_over_at_signal(ch.device, ch.buffer, ch.buffered);
     }
-    runtime_end_by_signal(sig);
+    runtime_end_by_signal(first);
 }
 
 // Hands the buffered bytes to the device; returns 0 or the error number. A terminating
@@ -216,6 +219,12 @@ void release_channel(PlotChannel& ch)
 
 }  // namespace
 
+void plot_file_name_given(Text255 name)
+{
+    plot_state.plot_file_name = name;
+    plot_state.plot_file_given = true;
+}
+
 void select_plot_channel(int16_t kind)
 {
     PlotState& st = plot_state;
@@ -230,8 +239,12 @@ void select_plot_channel(int16_t kind)
         text_assign("Lpt1", ch.name);
         break;
     case plot_channel_file:
-        // A name given on the command line is the answer: then nothing is asked.
-        if (!command_line_plot_file(st.plot_file_name)) ask_plot_file_name(st);
+        // A name given before the run is the answer: then nothing is asked.
+        if (st.plot_file_given) {
+            record_quoted_line("command_line_plot_file", st.plot_file_name.view());
+        } else {
+            ask_plot_file_name(st);
+        }
         release_channel(ch);
         ch.name = st.plot_file_name;
         break;
@@ -243,9 +256,9 @@ void select_plot_channel(int16_t kind)
     open_channel(ch);
 }
 
+// The code location is worked out only for a stop: in WebAssembly it takes a walk of the stack.
 [[gnu::noinline]] void plotter_write(std::initializer_list<PlotItem> items)
 {
-    const void* caller = RUNTIME_CALLER_ADDRESS;
     PlotChannel& ch = plot_state.plot_channel;
     int result = ch.open ? 0 : 103;  // 103: file not open
     for (const PlotItem& item : items) {
@@ -258,7 +271,7 @@ void select_plot_channel(int16_t kind)
         result = hand_over(ch);
     }
     if (result != 0) {
-        runtime_error(result, caller);
+        runtime_error(result, RUNTIME_CALLER_ADDRESS);
     }
 }
 

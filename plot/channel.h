@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/device.h"
-#include "platform/text.h"
+#include "platform/system/device.h"
+#include "platform/base/text.h"
 
 constexpr int plot_buffer_size = 128;
 
@@ -51,6 +51,9 @@ constexpr int16_t plot_channel_reopen = 3;
 // Names the channel by kind (0 serial port, 1 parallel port, 2 file asked at the console,
 // other: name unchanged) and opens it for writing; a failure stops the program.
 void select_plot_channel(int16_t kind);
+// The plot file's name, given before the run (the plot program's command line): the
+// channel of kind 2 takes it as the console's answer, and nothing is asked.
+void plot_file_name_given(Text255 name);
 // Appends the items in order, hands the buffer to a character device, then runs the I/O
 // test: a failed write stops the program.
 void plotter_write(std::initializer_list<PlotItem> items);

@@ -3,7 +3,7 @@
 #include <cfenv>
 #include <cstring>
 
-#include "platform/graph.h"
+#include "platform/screen/graph.h"
 #include "plot/convert.h"
 #include "plot/fit.h"
 #include "plot/hpgl.h"

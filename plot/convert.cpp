@@ -1,6 +1,6 @@
 #include "plot/convert.h"
 
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 [[gnu::noinline]] void trunc_out_of_range()
 {

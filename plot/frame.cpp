@@ -1,7 +1,6 @@
 #include "plot/frame.h"
 
-#include "platform/graph.h"
-#include "plot/channel.h"
+#include "platform/screen/graph.h"
 #include "plot/fit.h"
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"
@@ -19,12 +18,9 @@ void screen_line_to(DevPoint pt, int16_t color)
 
 void screen_rect(DevRect rect, int16_t color)
 {
-    const DevRect r = rect;
-    screen_move_to(r.a);
-    screen_line_to({r.b.x, r.a.y}, color);
-    screen_line_to(r.b, color);
-    screen_line_to({r.a.x, r.b.y}, color);
-    screen_line_to(r.a, color);
+    const RectPath path = rect_path(rect);
+    screen_move_to(path.corners[0]);
+    for (int i = 1; i < 5; ++i) screen_line_to(path.corners[i], color);
 }
 
 void draw_world_frame(WorldRect rect, int16_t color)
@@ -33,22 +29,16 @@ void draw_world_frame(WorldRect rect, int16_t color)
     world_to_devices(rect.min, sa, pa);
     world_to_devices(rect.max, sb, pb);
     screen_rect({sa, sb}, color);
-    if (plot_state.plotter_on) {
-        plotter_rect({pa, pb}, color);
-    }
+    plotter_rect({pa, pb}, color);
 }
 
 void draw_frame()
 {
     PlotState& st = plot_state;
     st.pen = 8;
-    if (st.plotter_on) {
-        plotter_write({"PW0.1"});
-    }
+    plotter_thin_lines();
     draw_world_frame(st.world, st.pen);
-    if (st.plotter_on) {
-        plotter_write({"PW"});
-    }
+    plotter_default_lines();
 }
 
 void draw_world_stroke(Vec2 from, Vec2 to)
@@ -57,26 +47,18 @@ void draw_world_stroke(Vec2 from, Vec2 to)
     DevPoint s{}, p{};
     world_to_devices(from, s, p);
     screen_move_to(s);
-    if (st.plotter_on) {
-        plotter_move_to(p);
-    }
+    plotter_move_to(p);
     world_to_devices(to, s, p);
     screen_line_to(s, st.pen);
-    if (st.plotter_on) {
-        plotter_draw_to(p, st.pen);
-    }
+    plotter_draw_to(p, st.pen);
 }
 
 void draw_axes()
 {
     PlotState& st = plot_state;
-    if (st.plotter_on) {
-        plotter_write({"PW0.1"});
-    }
+    plotter_thin_lines();
     st.pen = 8;
     draw_world_stroke({st.world.min.x, 0.0_ext}, {st.world.max.x, 0.0_ext});
     draw_world_stroke({0.0_ext, st.world.min.y}, {0.0_ext, st.world.max.y});
-    if (st.plotter_on) {
-        plotter_write({"PW"});
-    }
+    plotter_default_lines();
 }

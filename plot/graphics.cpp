@@ -1,7 +1,7 @@
 #include "plot/graphics.h"
 
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/screen/console.h"
+#include "platform/screen/graph.h"
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"
 

@@ -1,7 +1,7 @@
 // Opening the graphics screen, and the end of the drawing.
 #pragma once
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 void start_graphics(Text255 path);
 // The plotter epilogue, the end-of-drawing marker, the wait for a key, text mode again.

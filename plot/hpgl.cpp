@@ -5,8 +5,17 @@
 #include "plot/channel.h"
 #include "plot/plot_state.h"
 
+namespace {
+
+bool plotter_off() { return !plot_state.plotter_on; }
+
+}  // namespace
+
 void plotter_reset()
 {
+    if (plotter_off()) {
+        return;
+    }
     plotter_write({PlotByte{plot_esc}, "E"});
     plotter_write({PlotByte{plot_esc}, "%0B"});
 }
@@ -14,7 +23,7 @@ void plotter_reset()
 void plotter_setup()
 {
     PlotState& st = plot_state;
-    if (!st.plotter_on) {
+    if (plotter_off()) {
         return;
     }
     st.paper_size = 4;
@@ -31,27 +40,32 @@ void plotter_setup()
 
 void plotter_begin()
 {
-    if (plot_state.plotter_on) {
-        plotter_reset();
-        plotter_setup();
-    }
+    plotter_reset();
+    plotter_setup();
 }
 
 void plotter_finish()
 {
-    if (plot_state.plotter_on) {
-        plotter_write({"SP0;"});
-        plotter_write({PlotByte{plot_esc}, "E"});
+    if (plotter_off()) {
+        return;
     }
+    plotter_write({"SP0;"});
+    plotter_write({PlotByte{plot_esc}, "E"});
 }
 
 void plotter_move_to(DevPoint pt)
 {
+    if (plotter_off()) {
+        return;
+    }
     plotter_write({"PU;PA", pt.x, ",", pt.y, ";"});
 }
 
 void plotter_draw_to(DevPoint pt, int16_t pen)
 {
+    if (plotter_off()) {
+        return;
+    }
     plotter_write({"SP", pen, ";"});
     plotter_write({"PD;PA", pt.x, ",", pt.y, ";"});
 }
@@ -97,11 +111,44 @@ void plotter_stroke(DevPoint from, DevPoint to, int16_t pen)
 
 void plotter_rect(DevRect rect, int16_t pen)
 {
-    const DevRect r = rect;
-    plotter_move_to(r.a);
-    plotter_draw_to({r.b.x, r.a.y}, pen);
-    plotter_draw_to(r.b, pen);
-    plotter_draw_to({r.a.x, r.b.y}, pen);
-    plotter_draw_to(r.a, pen);
+    if (plotter_off()) {
+        return;
+    }
+    const RectPath path = rect_path(rect);
+    plotter_move_to(path.corners[0]);
+    for (int i = 1; i < 5; ++i) plotter_draw_to(path.corners[i], pen);
     plotter_write({"PU"});
+}
+
+void plotter_thin_lines()
+{
+    if (plotter_off()) {
+        return;
+    }
+    plotter_write({"PW0.1"});
+}
+
+void plotter_default_lines()
+{
+    if (plotter_off()) {
+        return;
+    }
+    plotter_write({"PW"});
+}
+
+void plotter_label_size()
+{
+    if (plotter_off()) {
+        return;
+    }
+    plotter_write({"SI,0.09,0.2"});
+}
+
+void plotter_label(DevPoint pt, std::string_view text)
+{
+    if (plotter_off()) {
+        return;
+    }
+    plotter_move_to(pt);
+    plotter_write({"LB", text, PlotByte{plot_etx}, ";"});
 }

@@ -1,6 +1,6 @@
 #include "plot/plot_state.h"
 
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 PlotState plot_state;
 

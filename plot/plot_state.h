@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "plot/channel.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "plot/types.h"
 
 struct PlotState {
@@ -14,6 +14,7 @@ struct PlotState {
     uint8_t orientation;     // 0 rotated, 1 not rotated
     PlotChannel plot_channel;
     Text255 plot_file_name;
+    bool plot_file_given;    // plot_file_name came before the run: it is not asked
     int16_t graph_driver;
     int16_t graph_mode;
     Text255 driver_path;

@@ -1,6 +1,6 @@
 #include "plot/real6.h"
 
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace {
 
@@ -25,15 +25,15 @@ Extended real6_widen(Real6 r)
                                (uint64_t(1) << 63) | (fraction << (63 - fraction_bits))});
 }
 
+// The code location of a stop is worked out only then: in WebAssembly it takes a walk of the stack.
 void real6_round(Extended value, Real6& out)
 {
-    const void* caller = RUNTIME_CALLER_ADDRESS;
     const ExtendedBits b = extended_bits(value);
     const bool negative = b.negative;
     int exponent = b.exponent - extended_bias + real6_bias;
     Real6 r{};
     if (b.exponent == 0x7FFF) {
-        runtime_error(207, caller);  // infinity or NaN: not a Real6
+        runtime_error(207, RUNTIME_CALLER_ADDRESS);  // infinity or NaN: not a Real6
     }
     if (b.exponent != 0 && (b.significand >> 63) != 0) {
         // Keep 40 significant bits; the 24 dropped bits decide, a tie rounding up in magnitude.
@@ -47,7 +47,7 @@ void real6_round(Extended value, Real6& out)
             }
         }
         if (exponent > 255) {
-            runtime_error(205, caller);
+            runtime_error(205, RUNTIME_CALLER_ADDRESS);
         }
         if (exponent >= 1) {
             const uint64_t fraction = kept & ((uint64_t(1) << fraction_bits) - 1);

@@ -1,7 +1,7 @@
 #include "plot/ticks.h"
 
-#include "plot/channel.h"
 #include "plot/frame.h"
+#include "plot/hpgl.h"
 #include "plot/plot_state.h"
 
 namespace {
@@ -36,9 +36,7 @@ void draw_ticks(Real6 tick_len, Real6 minor_step, Real6 major_step)
     const Extended minor = real6_widen(minor_step);
     const Extended major = real6_widen(major_step);
 
-    if (st.plotter_on) {
-        plotter_write({"PW0.1"});
-    }
+    plotter_thin_lines();
     const Extended minor_len = real6_nearest(major_len * one_third);
     st.pen = 7;
 
@@ -56,8 +54,6 @@ void draw_ticks(Real6 tick_len, Real6 minor_step, Real6 major_step)
     // The last loop keeps minor_len, not the margin, from the lower edge.
     if (minor_ok) for (Extended v = 0.0_ext; v > st.world.min.y + minor_len; v = v - minor) draw_mark(Axis::y, v, minor_len);
 
-    if (st.plotter_on) {
-        plotter_write({"PW"});
-    }
+    plotter_default_lines();
     st.pen = 15;
 }

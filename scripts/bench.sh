@@ -122,7 +122,7 @@ elif ! command -v Xvfb >/dev/null; then
     echo "intersect in Xvfb: not measured, Xvfb is not installed"
 else
     display=":$(( 90 + RANDOM % 100 ))"
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
     for _ in $(seq 50); do

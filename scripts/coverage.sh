@@ -17,6 +17,6 @@ ctest --preset coverage -j "${TEST_JOBS:-4}"
 out=build/coverage
 mkdir -p "$out/html"
 filters=(--root . --object-directory "$out" --filter 'app/' --filter 'plot/' --filter 'platform/'
-         --exclude 'platform/tools/' --exclude 'app/tools/' --exclude-unreachable-branches --exclude-throw-branches)
+         --exclude 'platform/screen/tools/' --exclude 'app/tools/' --exclude-unreachable-branches --exclude-throw-branches)
 gcovr "${filters[@]}" --branches --txt "$out/branches.txt" --html-details "$out/html/index.html" \
       --print-summary | tee "$out/summary.txt"

@@ -14,7 +14,7 @@ cmake --build --preset fuzz
 bin=build/fuzz/tests/fuzz
 findings=build/fuzz/findings
 mkdir -p "$findings"
-for target in real_to_text clip_segment read_line; do
+for target in real_to_text clip_segment read_line plot_stream; do
   seeds="tests/fuzz/corpus/$target"
   work="build/fuzz/corpus/$target"
   mkdir -p "$work"
@@ -41,7 +41,7 @@ if [[ "$(uname -m)" == x86_64 ]]; then
   cmake --preset release >/dev/null
   cmake --build --preset release --target soft_extended_diff_test >/dev/null
   INTERSECT_DIFF_SEED="$diff_seed" INTERSECT_DIFF_COUNT="$diff_count" \
-    timeout 1800 build/release/tests/platform/soft_extended_diff_test --gtest_brief=1 ||
+    timeout 1800 build/release/tests/platform/base/soft_extended_diff_test --gtest_brief=1 ||
     { echo "software real: a difference from the x87 (seed $diff_seed)"; exit 1; }
 fi
 echo "Fuzzing found nothing."

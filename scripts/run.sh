@@ -33,7 +33,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb writes its display number once it takes clients. 1024 x 768 shows the picture at 1x.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 200); do
   grep -q . "$work/display" 2>/dev/null && break

@@ -35,6 +35,15 @@ diff -u "$work/expected" "$work/files" || fail "the package's files differ from 
 root="$work/root"
 mkdir "$root"
 dpkg-deb -x "$deb" "$root"
+# Every relative link of the installed README and notes leads to a file the package holds.
+doc="$root/usr/share/doc/intersect"
+for page in "$doc"/README.md "$doc"/docs/*.md; do
+  while read -r target; do
+    [[ -e "$(dirname "$page")/${target%%#*}" ]] || fail "${page#"$root"} links to $target, which the package does not hold"
+  done < <(grep -o '\]([^)]*)' "$page" | sed 's/^](//; s/)$//' | grep -v -e '^[a-z]*:' -e '^#' || true)
+done
+echo "the installed README and notes: every link leads to a file of the package"
+
 no_display="BGI Error: Graphics not initialized (use InitGraph)"
 for program in intersect intersect-plot; do
   installed="$root/usr/bin/$program"
@@ -51,6 +60,10 @@ for program in intersect intersect-plot; do
   timeout 10 "$installed" --help </dev/null >"$work/out" 2>"$work/err" || status=$?
   [[ $status -eq 0 && ! -s "$work/err" && "$(sed -n 1p "$work/out")" == "Usage: $program "* ]] ||
     fail "$program --help ended with $status and wrote: $(cat "$work/out" "$work/err")"
+  # --help points at the notes where the package puts them.
+  grep -q "^/usr/share/doc/intersect/docs/plot-channel.md.$" "$work/out" ||
+    fail "$program --help does not point at the installed /usr/share/doc/intersect/docs/plot-channel.md"
+  [[ -f "$root/usr/share/doc/intersect/docs/plot-channel.md" ]] || fail "docs/plot-channel.md is not installed"
   echo "$program --version and --help: ok"
 
   # Without a display: the graphics error alone on standard output, the reason on standard
@@ -68,10 +81,29 @@ for program in intersect intersect-plot; do
   # man finds the installed page by the program's name.
   man -M "$root/usr/share/man" -w "$program" >/dev/null 2>&1 || fail "man does not find $program(1) in the package"
 done
+# The viewer: its libraries found, --version and --help, the golden plot drawn as a PDF
+# page; cairo is its alone, the two window programs do not load it.
+viewer="$root/usr/bin/intersect-plot-view"
+missing=$(ldd "$viewer" | grep 'not found' || true)
+[[ -z "$missing" ]] || fail "intersect-plot-view misses libraries: $missing"
+for program in intersect intersect-plot; do
+  ! ldd "$root/usr/bin/$program" | grep -q libcairo || fail "$program loads cairo"
+done
+[[ "$(timeout 10 "$viewer" --version </dev/null | sed -n 1p)" == "intersect-plot-view 1.0" ]] ||
+  fail "intersect-plot-view --version does not tell its version"
+timeout 10 "$viewer" --help </dev/null | grep -q "/usr/share/doc/intersect/docs/plot-view.md" ||
+  fail "intersect-plot-view --help does not point at the installed notes"
+[[ -f "$root/usr/share/doc/intersect/docs/plot-view.md" ]] || fail "the viewer's notes are not installed"
+timeout 30 "$viewer" tests/golden/intersect-plot-o0.plt "$work/plot.pdf" </dev/null ||
+  fail "intersect-plot-view did not draw the golden plot"
+[[ "$(head -c 5 "$work/plot.pdf")" == "%PDF-" ]] || fail "intersect-plot-view wrote no PDF"
+man -M "$root/usr/share/man" -w intersect-plot-view >/dev/null 2>&1 || fail "man does not find intersect-plot-view(1) in the package"
+echo "intersect-plot-view: its libraries, --version, --help and a PDF: ok; cairo is its alone"
+
 desktop-file-validate "$root/usr/share/applications/intersect.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.intersect.metainfo.xml" >/dev/null ||
   fail "the installed metainfo does not validate"
-for page in intersect intersect-plot; do
+for page in intersect intersect-plot intersect-plot-view; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
     "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [[ -z "$warnings" ]] || fail "installed man page $page.1.gz: $warnings"

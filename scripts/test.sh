@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug and the
 # release build, the release build on the software 80-bit real (soft), the sanitizer build
-# (AddressSanitizer, UndefinedBehaviorSanitizer, leaks) and the aarch64 cross-build under
-# qemu-user; then builds the web pages and runs their browser tests in headless Chromium
+# (AddressSanitizer, UndefinedBehaviorSanitizer, leaks) and the cross-builds for aarch64,
+# 32-bit ARM (armhf) and big-endian s390x under qemu-user; then builds the web pages and runs their browser tests in headless Chromium
 # (scripts/web-test.sh); then builds the Debian package and runs it unpacked
 # (scripts/test-package.sh); then runs each fuzz target for a bounded time and a longer
 # differential run of the software real (scripts/fuzz.sh).
@@ -14,9 +14,11 @@ for preset in debug release soft asan; do
   echo "=== $preset build and tests"
   cmake --workflow --preset "$preset"
 done
-echo "=== aarch64 cross-build, tests under qemu-user"
-scripts/setup.sh aarch64
-cmake --workflow --preset aarch64
+for machine in aarch64 armhf s390x; do
+  echo "=== $machine cross-build, tests under qemu-user"
+  scripts/setup.sh "$machine"
+  cmake --workflow --preset "$machine"
+done
 echo "=== the web pages in headless Chromium"
 scripts/web-test.sh
 echo "=== the Debian package"

@@ -2,7 +2,9 @@
 // runs on the in-memory screen, one key ends it, and at its exit the square round the
 // crossing of the two lines is cut from the framebuffer and scaled to each size asked for.
 //
-//   make_icons DIR SIZE...    writes DIR/intersect-SIZExSIZE.png for each SIZE
+//   make_icons DIR SIZE...            writes DIR/intersect-SIZExSIZE.png for each SIZE
+//   make_icons --table SIZE FILE.cpp  writes the window's icon of that size as a table
+//                                     (platform/screen/window/window_icon.h)
 //
 // Each icon pixel takes the brightest source pixel of its box, channel by channel, so the
 // one-pixel lines, axes and ticks stay visible at the small sizes instead of fading into
@@ -14,9 +16,9 @@
 #include <png.h>
 
 #include "app/driver.h"
-#include "platform/fp_traps.h"
-#include "platform/memory/memory_screen.h"
-#include "platform/screen.h"
+#include "platform/system/fp_traps.h"
+#include "platform/screen/memory/memory_screen.h"
+#include "platform/screen/screen.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ constexpr int max_sizes = 16;
 
 struct IconJob {
     const char* dir;
+    const char* table; // the window icon's source file, in the --table form
     int sizes[max_sizes];
     int size_count;
     bool failed;
@@ -37,9 +40,11 @@ struct IconJob {
 
 IconJob job;
 
-bool write_icon(int size, const char* path)
+png_byte rows[max_icon_size][max_icon_size * 3];
+
+// The icon of the given size into rows.
+void scale_icon(int size)
 {
-    static png_byte rows[max_icon_size][max_icon_size * 3];
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             uint8_t r = 0, g = 0, b = 0;
@@ -58,6 +63,27 @@ bool write_icon(int size, const char* path)
             rows[y][x * 3 + 2] = b;
         }
     }
+}
+
+bool write_table(int size, const char* path)
+{
+    scale_icon(size);
+    FILE* f = std::fopen(path, "w");
+    if (!f) return false;
+    std::fprintf(f, "// Made by app/tools/make_icons.cpp from the program's picture; do not edit.\n"
+                    "#include \"platform/screen/window/window_icon.h\"\n\nnamespace {\n\n"
+                    "const uint8_t pixels[] = {\n");
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size * 3; ++x) std::fprintf(f, "%s%u,", x % 24 == 0 ? (x ? "\n    " : "    ") : " ", rows[y][x]);
+        std::fprintf(f, "\n");
+    }
+    std::fprintf(f, "};\n\n}  // namespace\n\nconst WindowIcon window_icon = {%d, pixels};\n", size);
+    return std::fclose(f) == 0;
+}
+
+bool write_icon(int size, const char* path)
+{
+    scale_icon(size);
     FILE* f = std::fopen(path, "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -81,6 +107,13 @@ bool write_icon(int size, const char* path)
 void write_icons()
 {
     const FpTrapsMasked masked;  // libpng's arithmetic is not the program's
+    if (job.table) {
+        if (!write_table(job.sizes[0], job.table)) {
+            std::fprintf(stderr, "make_icons: cannot write %s\n", job.table);
+            std::_Exit(1);
+        }
+        return;
+    }
     for (int i = 0; i < job.size_count; ++i) {
         char path[4096];
         std::snprintf(path, sizeof path, "%s/intersect-%dx%d.png", job.dir, job.sizes[i], job.sizes[i]);
@@ -94,7 +127,8 @@ void write_icons()
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: make_icons DIR SIZE... (each SIZE from 1 to %d, at most %d)\n",
+    std::fprintf(stderr, "usage: make_icons DIR SIZE... (each SIZE from 1 to %d, at most %d)\n"
+                         "       make_icons --table SIZE FILE.cpp\n",
                  max_icon_size, max_sizes);
     std::exit(64);
 }
@@ -104,8 +138,11 @@ void write_icons()
 int main(int argc, char** argv)
 {
     if (argc < 3 || argc - 2 > max_sizes) usage();
-    job.dir = argv[1];
-    for (int i = 2; i < argc; ++i) {
+    const bool table = std::strcmp(argv[1], "--table") == 0;
+    if (table && argc != 4) usage();
+    if (table) job.table = argv[3];
+    else job.dir = argv[1];
+    for (int i = 2; i < (table ? 3 : argc); ++i) {
         char* end = nullptr;
         const long size = std::strtol(argv[i], &end, 10);
         if (end == argv[i] || *end != '\0' || size < 1 || size > max_icon_size) usage();

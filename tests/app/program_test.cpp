@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/mpfr_ref.h"
 #include "tests/support/png_read.h"
@@ -104,26 +104,26 @@ TEST(Program, TickStrokes)
     const HarnessRun r = run({"--key", "13"});
     const std::vector<std::string> ticks = slice(r.log, "move_to 236 241", 58 * 3);
     ASSERT_EQ(ticks.size(), 58u * 3);
-    const Ref width = Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0L) / Ref(10860.0L))) * Ref(2.0L);
-    const Ref scale = Ref(639.0L) / width;
+    const Ref width = Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0_ext) / Ref(10860.0_ext))) * Ref(2.0_ext);
+    const Ref scale = Ref(639.0_ext) / width;
     // In MPFR rounded like the 80-bit operations, so that no machine's long double (a wider
     // real on aarch64) decides a pixel.
-    const auto pixel = [&](long double v, bool y) {
-        const Ref p = y ? Ref(237.0L) - Ref(v) * scale + Ref(0.5L) : Ref(v) * scale + Ref(236.0L) + Ref(0.5L);
-        return int(p.ld());
+    const auto pixel = [&](Extended v, bool y) {
+        const Ref p = y ? Ref(237.0_ext) - Ref(v) * scale + Ref(0.5_ext) : Ref(v) * scale + Ref(236.0_ext) + Ref(0.5_ext);
+        return int(p.trunc());
     };
     struct Loop {
         bool y_axis;
-        long double step, half;
+        Extended step, half;
         int count;
     };
-    const long double major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
+    const Extended major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
     const Loop loops[] = {{false, 10, major, 4}, {false, 2, minor, 18}, {false, -10, major, 2}, {false, -2, minor, 10},
                           {true, 10, major, 2},  {true, 2, minor, 10},  {true, -10, major, 2}, {true, -2, minor, 10}};
     size_t k = 0;
     for (const Loop& loop : loops) {
         for (int i = 0; i < loop.count; ++i, k += 3) {
-            const long double v = loop.step * i;
+            const Extended v = loop.step * i;
             std::ostringstream move, line;
             if (loop.y_axis) {
                 move << "move_to " << pixel(-loop.half, false) << " " << pixel(v, true);

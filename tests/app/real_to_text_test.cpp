@@ -79,30 +79,30 @@ void check_cases(const Case* cases, size_t count)
 TEST(RealToText, ReportExamples)
 {
     const Case cases[] = {
-        {-20.0L, 5, 1, 10, "-20.0"},
-        {34.0940581542L, 5, 1, 10, " 34.1"},
-        {19.4L, 5, 1, 10, " 19.4"},
-        {0.5L, 5, 3, 10, "0.500"},
-        {0.7071067812L, 5, 2, 10, " 0.71"},
-        {0.0L, 5, 2, 10, " 0.00"},
-        {0.125L, 5, 2, 10, " 0.13"},
-        {-0.004L, 5, 2, 10, "-0.00"},
-        {9.996L, 5, 2, 10, "10.00"},
-        {-11.2500171761L, 5, 2, 10, "-11.25"},
-        {12345678.9L, 5, 2, 10, "12345678.9"},
-        {2.675L, 5, 2, 10, " 2.68"},
-        {0.996L, 5, 2, 10, " 1.00"},
-        {-0.005L, 5, 2, 10, "-0.01"},
-        {-0.0L, 5, 2, 10, "-0.00"},
-        {-0.0049999L, 5, 2, 10, "-0.00"},
-        {-5.0L, 5, 2, 10, "-5.00"},
-        {-2.8L, 5, 2, 10, "-2.80"},
-        {6.18L, 5, 2, 10, " 6.18"},
-        {8.81L, 5, 2, 10, " 8.81"},
-        {0.99377L, 5, 2, 10, " 0.99"},
-        {-0.11141L, 5, 2, 10, "-0.11"},
-        {10.0632519423L, 5, 2, 10, "10.06"},
-        {-11.25L, 5, 2, 10, "-11.25"},
+        {-20.0_ext, 5, 1, 10, "-20.0"},
+        {34.0940581542_ext, 5, 1, 10, " 34.1"},
+        {19.4_ext, 5, 1, 10, " 19.4"},
+        {0.5_ext, 5, 3, 10, "0.500"},
+        {0.7071067812_ext, 5, 2, 10, " 0.71"},
+        {0.0_ext, 5, 2, 10, " 0.00"},
+        {0.125_ext, 5, 2, 10, " 0.13"},
+        {-0.004_ext, 5, 2, 10, "-0.00"},
+        {9.996_ext, 5, 2, 10, "10.00"},
+        {-11.2500171761_ext, 5, 2, 10, "-11.25"},
+        {12345678.9_ext, 5, 2, 10, "12345678.9"},
+        {2.675_ext, 5, 2, 10, " 2.68"},
+        {0.996_ext, 5, 2, 10, " 1.00"},
+        {-0.005_ext, 5, 2, 10, "-0.01"},
+        {-0.0_ext, 5, 2, 10, "-0.00"},
+        {-0.0049999_ext, 5, 2, 10, "-0.00"},
+        {-5.0_ext, 5, 2, 10, "-5.00"},
+        {-2.8_ext, 5, 2, 10, "-2.80"},
+        {6.18_ext, 5, 2, 10, " 6.18"},
+        {8.81_ext, 5, 2, 10, " 8.81"},
+        {0.99377_ext, 5, 2, 10, " 0.99"},
+        {-0.11141_ext, 5, 2, 10, "-0.11"},
+        {10.0632519423_ext, 5, 2, 10, "10.06"},
+        {-11.25_ext, 5, 2, 10, "-11.25"},
     };
     check_cases(cases, std::size(cases));
 }
@@ -112,37 +112,37 @@ TEST(RealToText, RoundingOnTheDecimalImage)
 {
     const Case cases[] = {
         // 19 significant digits ending in 5 are exact ties at the image: to even.
-        {1000000000000000005.0L, 0, 0, 30, "1000000000000000000"},
-        {1000000000000000015.0L, 0, 0, 30, "1000000000000000020"},
-        {1000000000000000025.0L, 0, 0, 30, "1000000000000000020"},
-        {-1000000000000000035.0L, 0, 0, 30, "-1000000000000000040"},
-        {12345678901234567.25L, 0, 2, 30, "12345678901234567.20"},
-        {12345678901234567.75L, 0, 2, 30, "12345678901234567.80"},
+        {1000000000000000005.0_ext, 0, 0, 30, "1000000000000000000"},
+        {1000000000000000015.0_ext, 0, 0, 30, "1000000000000000020"},
+        {1000000000000000025.0_ext, 0, 0, 30, "1000000000000000020"},
+        {-1000000000000000035.0_ext, 0, 0, 30, "-1000000000000000040"},
+        {12345678901234567.25_ext, 0, 2, 30, "12345678901234567.20"},
+        {12345678901234567.75_ext, 0, 2, 30, "12345678901234567.80"},
         // Both neighbours of 0.005 have the image 5.00000000000000000E-3, which rounds up.
-        {ext_nextafter(0.005L, 0.0L), 0, 2, 30, "0.01"},
-        {ext_nextafter(0.005L, 1.0L), 0, 2, 30, "0.01"},
-        {ext_nextafter(2.675L, 0.0L), 0, 2, 30, "2.68"},
+        {ext_nextafter(0.005_ext, 0.0_ext), 0, 2, 30, "0.01"},
+        {ext_nextafter(0.005_ext, 1.0_ext), 0, 2, 30, "0.01"},
+        {ext_nextafter(2.675_ext, 0.0_ext), 0, 2, 30, "2.68"},
         // An exact tie in binary rounds away from zero.
-        {0.375L, 0, 2, 30, "0.38"},
-        {-0.625L, 0, 2, 30, "-0.63"},
-        {2.5L, 0, 0, 30, "3"},
-        {-3.5L, 0, 0, 30, "-4"},
-        {0.5L, 0, 0, 30, "1"},
-        {0.49L, 0, 0, 30, "0"},
+        {0.375_ext, 0, 2, 30, "0.38"},
+        {-0.625_ext, 0, 2, 30, "-0.63"},
+        {2.5_ext, 0, 0, 30, "3"},
+        {-3.5_ext, 0, 0, 30, "-4"},
+        {0.5_ext, 0, 0, 30, "1"},
+        {0.49_ext, 0, 0, 30, "0"},
         // Carries that add a digit.
-        {99.95L, 0, 1, 30, "100.0"},
-        {999999.9999L, 0, 3, 30, "1000000.000"},
-        {0.0999L, 0, 2, 30, "0.10"},
+        {99.95_ext, 0, 1, 30, "100.0"},
+        {999999.9999_ext, 0, 3, 30, "1000000.000"},
+        {0.0999_ext, 0, 2, 30, "0.10"},
         // Zeros are written beyond the 18 digits, both sides of the point.
-        {1e30L, 0, 2, 40, "1000000000000000000000000000000.00"},
-        {123456789012345678901234567890.0L, 0, 0, 40, "123456789012345679000000000000"},
-        {123.456L, 0, 18, 40, "123.456000000000000000"},
-        {1.0L / 3.0L, 0, 18, 40, "0.333333333333333333"},
-        {2.0L / 3.0L, 0, 18, 40, "0.666666666666666667"},
-        {1e-18L, 0, 18, 40, "0.000000000000000001"},
-        {4e-19L, 0, 18, 40, "0.000000000000000000"},
-        {5e-19L, 0, 18, 40, "0.000000000000000001"},
-        {-5e-19L, 0, 18, 40, "-0.000000000000000001"},
+        {1e30_ext, 0, 2, 40, "1000000000000000000000000000000.00"},
+        {123456789012345678901234567890.0_ext, 0, 0, 40, "123456789012345679000000000000"},
+        {123.456_ext, 0, 18, 40, "123.456000000000000000"},
+        {1.0_ext / 3.0_ext, 0, 18, 40, "0.333333333333333333"},
+        {2.0_ext / 3.0_ext, 0, 18, 40, "0.666666666666666667"},
+        {1e-18_ext, 0, 18, 40, "0.000000000000000001"},
+        {4e-19_ext, 0, 18, 40, "0.000000000000000000"},
+        {5e-19_ext, 0, 18, 40, "0.000000000000000001"},
+        {-5e-19_ext, 0, 18, 40, "-0.000000000000000001"},
         // The smallest subnormal and the smallest normal value.
         {ext_true_min(), 5, 2, 10, " 0.00"},
         {-ext_true_min(), 5, 2, 10, "-0.00"},
@@ -155,19 +155,19 @@ TEST(RealToText, RoundingOnTheDecimalImage)
 TEST(RealToText, ExponentForm)
 {
     const Case cases[] = {
-        {1e36L, 5, 2, 30, " 1.00000000000000000E+0036"},
-        {-1e36L, 5, 2, 30, "-1.00000000000000000E+0036"},
-        {1e36L, 5, 2, 10, " 1.0000000"},
-        {-1e36L, 5, 2, 10, "-1.0000000"},
+        {1e36_ext, 5, 2, 30, " 1.00000000000000000E+0036"},
+        {-1e36_ext, 5, 2, 30, "-1.00000000000000000E+0036"},
+        {1e36_ext, 5, 2, 10, " 1.0000000"},
+        {-1e36_ext, 5, 2, 10, "-1.0000000"},
         // Below 10^36 in binary, but its 18-digit image is 10^36.
-        {ext_nextafter(1e36L, 0.0L), 0, 0, 30, " 1.00000000000000000E+0036"},
-        {999999999999999999e18L, 5, 0, 60, "999999999999999999000000000000000000"},
-        {999999999999999999e18L, 5, 2, 60, "999999999999999999000000000000000000.00"},
-        {1.5e100L, 0, 3, 30, " 1.50000000000000000E+0100"},
-        {-2.5e999L, 0, 3, 30, "-2.50000000000000000E+0999"},
+        {ext_nextafter(1e36_ext, 0.0_ext), 0, 0, 30, " 1.00000000000000000E+0036"},
+        {999999999999999999e18_ext, 5, 0, 60, "999999999999999999000000000000000000"},
+        {999999999999999999e18_ext, 5, 2, 60, "999999999999999999000000000000000000.00"},
+        {1.5e100_ext, 0, 3, 30, " 1.50000000000000000E+0100"},
+        {-2.5e999_ext, 0, 3, 30, "-2.50000000000000000E+0999"},
         {ext_max(), 0, 0, 30, " 1.18973149535723177E+4932"},
         {-ext_max(), 40, 0, 30, "    -1.18973149535723177E+4932"},
-        {1e36L, 0, 0, 3, " 1."},
+        {1e36_ext, 0, 0, 3, " 1."},
     };
     check_cases(cases, std::size(cases));
 }
@@ -176,33 +176,33 @@ TEST(RealToText, ExponentForm)
 TEST(RealToText, LengthAndField)
 {
     const Case cases[] = {
-        {19.4L, 5, 1, 3, "19."},
-        {19.4L, 5, 1, 4, "19.4"},
-        {1.0L, 8, 0, 4, "   1"},
-        {1.0L, 8, 0, 30, "       1"},
-        {-1.0L, 8, 1, 30, "    -1.0"},
-        {1.0L, 0, 0, 30, "1"},
-        {1.0L, -7, 0, 30, "1"},
-        {-123.456L, 2, 2, 30, "-123.46"},
-        {-123.456L, 12, 2, 1, "-"},
-        {123.456L, 12, 2, 0, ""},
-        {123.456L, 12, 2, -3, ""},
-        {0.0L, 0, 0, 10, "0"},
+        {19.4_ext, 5, 1, 3, "19."},
+        {19.4_ext, 5, 1, 4, "19.4"},
+        {1.0_ext, 8, 0, 4, "   1"},
+        {1.0_ext, 8, 0, 30, "       1"},
+        {-1.0_ext, 8, 1, 30, "    -1.0"},
+        {1.0_ext, 0, 0, 30, "1"},
+        {1.0_ext, -7, 0, 30, "1"},
+        {-123.456_ext, 2, 2, 30, "-123.46"},
+        {-123.456_ext, 12, 2, 1, "-"},
+        {123.456_ext, 12, 2, 0, ""},
+        {123.456_ext, 12, 2, -3, ""},
+        {0.0_ext, 0, 0, 10, "0"},
     };
     check_cases(cases, std::size(cases));
     // Both beyond the destination's 255 characters.
-    EXPECT_EQ(convert(123.456L, 300, 0, 300), std::string(252, ' ') + "123");
+    EXPECT_EQ(convert(123.456_ext, 300, 0, 300), std::string(252, ' ') + "123");
 }
 
 // Decimals outside 0..18 act as the nearest end of that range.
 TEST(RealToText, DecimalsOutOfRange)
 {
     const Case cases[] = {
-        {2.5L, 3, -1, 10, "  3"},
-        {-2.4L, 0, -32768, 10, "-2"},
-        {0.1L, 0, 19, 30, "0.100000000000000000"},
-        {0.1L, 0, 25, 30, "0.100000000000000000"},
-        {1.0L / 7.0L, 0, 32767, 30, "0.142857142857142857"},
+        {2.5_ext, 3, -1, 10, "  3"},
+        {-2.4_ext, 0, -32768, 10, "-2"},
+        {0.1_ext, 0, 19, 30, "0.100000000000000000"},
+        {0.1_ext, 0, 25, 30, "0.100000000000000000"},
+        {1.0_ext / 7.0_ext, 0, 32767, 30, "0.142857142857142857"},
     };
     check_cases(cases, std::size(cases));
 }
@@ -237,7 +237,7 @@ TEST(RealToText, RaisesNoFloatingPointFault)
         from_bits(0x4000, 0x0000000000001234ULL),  // unnormal
         from_bits(0x7FFE, 0xFFFFFFFFFFFFFFFFULL),  // largest finite
         from_bits(0x8000, 0x0000000000000000ULL),  // negative zero
-        0.1L, 1e36L, 9.996L, -0.005L,
+        0.1_ext, 1e36_ext, 9.996_ext, -0.005_ext,
     };
     Text255 out;
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -251,7 +251,7 @@ TEST(RealToText, RaisesNoFloatingPointFault)
 
 TEST(RealToText, UsesNoHeap)
 {
-    const Extended values[] = {-20.0L, 0.7071067812L, ext_max(), ext_true_min(), 1e36L, 12345678.9L};
+    const Extended values[] = {-20.0_ext, 0.7071067812_ext, ext_max(), ext_true_min(), 1e36_ext, 12345678.9_ext};
     Text255 out[std::size(values)];
     const long before = allocations.load();
     for (size_t i = 0; i < std::size(values); ++i) real_to_text(values[i], 5, 18, 255, out[i]);
@@ -291,11 +291,11 @@ protected:
 
 TEST_F(RealToTextCrossCheck, ReferenceAgreesWithExamples)
 {
-    EXPECT_EQ(ref.text(12345678.9L, 5, 2, 10), "12345678.9");
-    EXPECT_EQ(ref.text(-0.004L, 5, 2, 10), "-0.00");
-    EXPECT_EQ(ref.text(9.996L, 5, 2, 10), "10.00");
-    EXPECT_EQ(ref.text(0.5L, 5, 3, 10), "0.500");
-    EXPECT_EQ(ref.text(1e36L, 5, 2, 30), " 1.00000000000000000E+0036");
+    EXPECT_EQ(ref.text(12345678.9_ext, 5, 2, 10), "12345678.9");
+    EXPECT_EQ(ref.text(-0.004_ext, 5, 2, 10), "-0.00");
+    EXPECT_EQ(ref.text(9.996_ext, 5, 2, 10), "10.00");
+    EXPECT_EQ(ref.text(0.5_ext, 5, 3, 10), "0.500");
+    EXPECT_EQ(ref.text(1e36_ext, 5, 2, 30), " 1.00000000000000000E+0036");
 }
 
 TEST_F(RealToTextCrossCheck, RandomBitPatterns)
@@ -313,13 +313,13 @@ TEST_F(RealToTextCrossCheck, RandomBitPatterns)
 // The report's range: below 10^9 in magnitude with a few decimals.
 TEST_F(RealToTextCrossCheck, ReportRange)
 {
-    static const Extended tens[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L, 100000.0L};
+    static const Extended tens[] = {1.0_ext, 10.0_ext, 100.0_ext, 1000.0_ext, 10000.0_ext, 100000.0_ext};
     for (int i = 0; i < 15000; ++i) {
         const int places = uniform(0, 5);
         const int64_t limit = 1000000000LL * int64_t(static_cast<long double>(tens[places]));
         const int64_t k = std::uniform_int_distribution<int64_t>(-limit + 1, limit - 1)(rng);
         Extended v = Extended(k) / tens[places];
-        if (i % 3 == 0) v = ext_nextafter(v, i % 2 ? 1e10L : -1e10L);  // just beside it
+        if (i % 3 == 0) v = ext_nextafter(v, i % 2 ? 1e10_ext : -1e10_ext);  // just beside it
         ASSERT_TRUE(agrees(v));
     }
 }
@@ -340,7 +340,7 @@ TEST_F(RealToTextCrossCheck, ExactTies)
         const uint64_t int_part = std::uniform_int_distribution<uint64_t>(lo, lo * 10 - 1)(rng);
         Extended v;
         if (j == 0) {
-            v = Extended(int_part) * 10.0L + 5.0L;
+            v = Extended(int_part) * 10.0_ext + 5.0_ext;
         } else {
             const uint64_t odd = 2 * std::uniform_int_distribution<uint64_t>(0, (1ULL << (j - 1)) - 1)(rng) + 1;
             v = Extended(int_part) + ext_ldexp(Extended(odd), -j);
@@ -355,16 +355,16 @@ TEST_F(RealToTextCrossCheck, ExactTies)
 // Near powers of ten, the exponent-form limit and values that round to a new leading digit.
 TEST_F(RealToTextCrossCheck, NearPowersOfTen)
 {
-    Extended p = 1e-30L;
-    for (int e = -30; e <= 45; ++e, p *= 10.0L) {
+    Extended p = 1e-30_ext;
+    for (int e = -30; e <= 45; ++e, p *= 10.0_ext) {
         Extended v = p;
-        for (int step = 0; step < 40; ++step) v = ext_nextafter(v, 0.0L);
-        for (int step = 0; step < 80; ++step, v = ext_nextafter(v, 1e50L)) {
+        for (int step = 0; step < 40; ++step) v = ext_nextafter(v, 0.0_ext);
+        for (int step = 0; step < 80; ++step, v = ext_nextafter(v, 1e50_ext)) {
             ASSERT_TRUE(agrees(v));
             ASSERT_TRUE(agrees(-v));
         }
-        ASSERT_TRUE(agrees(p * 0.9995L));
-        ASSERT_TRUE(agrees(p * 0.99999999999999999995L));
+        ASSERT_TRUE(agrees(p * 0.9995_ext));
+        ASSERT_TRUE(agrees(p * 0.99999999999999999995_ext));
     }
 }
 

@@ -12,9 +12,9 @@ protected:
     std::string sixth_line(Vec2 point, bool found)
     {
         default_window();
-        plot_state.scale_cm = 0.5L;
+        plot_state.scale_cm = 0.5_ext;
         crossing_found = found;
-        compose_report(point, {{-5, -2.8L}, {0, 0.7071067812L}}, {{6.18L, 8.81L}, {0.99L, -0.11L}});
+        compose_report(point, {{-5, -2.8_ext}, {0, 0.7071067812_ext}}, {{6.18_ext, 8.81_ext}, {0.99_ext, -0.11_ext}});
         const Lines lines = drawn();
         return lines.size() == 7 ? lines[6] : std::to_string(lines.size()) + " lines drawn";
     }
@@ -27,14 +27,14 @@ TEST_F(Report, SixthLine)
         bool found;
         const char* line;
     } cases[] = {
-        {{-5, 10.0632519423L}, true, "text_at 1 50 \"Schnittpunkt: (-5.00/10.06)\""},
+        {{-5, 10.0632519423_ext}, true, "text_at 1 50 \"Schnittpunkt: (-5.00/10.06)\""},
         // Collinear: the message, whatever the crossing holds.
         {{123, 456}, false, "text_at 1 50 \"kein Schnittpunkt: Richtungsvektor kollinear\""},
         // A wider number pushes the rest of the line to the right.
-        {{-11.2500171761L, 0}, true, "text_at 1 50 \"Schnittpunkt: (-11.25/ 0.00)\""},
+        {{-11.2500171761_ext, 0}, true, "text_at 1 50 \"Schnittpunkt: (-11.25/ 0.00)\""},
         // Ten characters at most: 12345678.90 loses its last digit.
-        {{12345678.9L, -0.004L}, true, "text_at 1 50 \"Schnittpunkt: (12345678.9/-0.00)\""},
-        {{-0.005L, -0.0L}, true, "text_at 1 50 \"Schnittpunkt: (-0.01/-0.00)\""},
+        {{12345678.9_ext, -0.004_ext}, true, "text_at 1 50 \"Schnittpunkt: (12345678.9/-0.00)\""},
+        {{-0.005_ext, -0.0_ext}, true, "text_at 1 50 \"Schnittpunkt: (-0.01/-0.00)\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sixth_line(c.point, c.found), c.line);

@@ -30,14 +30,12 @@ Vec2 set_length(Vec2 v, Extended len)
 
 TEST(VecEps, IsTheNearestExtendedToOneTenThousandth)
 {
-    unsigned char bytes[10];
-    const Extended eps = vec_eps;
-    std::memcpy(bytes, &eps, 10);
-    uint64_t significand;
-    std::memcpy(&significand, bytes, 8);
-    EXPECT_EQ(significand, 0xD1B71758E219652CULL);
-    EXPECT_EQ(bytes[8] | (bytes[9] << 8), 0x3FF1);
-    EXPECT_TRUE(same_bits(eps, ref_decimal("0.0001")));
+    // Through the bit image: the memory image is the x87's on x86-64 alone.
+    const ExtendedBits bits = extended_bits(vec_eps);
+    EXPECT_EQ(bits.significand, 0xD1B71758E219652CULL);
+    EXPECT_EQ(bits.exponent, 0x3FF1);
+    EXPECT_FALSE(bits.negative);
+    EXPECT_TRUE(same_bits(vec_eps, ref_decimal("0.0001")));
 }
 
 TEST(VecLength, CarriesTheBias)
@@ -47,7 +45,7 @@ TEST(VecLength, CarriesTheBias)
     EXPECT_NEAR(double(len), 0.01, 1e-18);
     vec_length({3, 4}, len);
     EXPECT_NEAR(double(len), 5.00000999999, 1e-11);
-    EXPECT_GT(len, 5.0L);
+    EXPECT_GT(len, 5.0_ext);
     vec_length({1, 0}, len);
     EXPECT_NEAR(double(len), 1.00004999875, 1e-11);
 }
@@ -59,44 +57,44 @@ TEST(VecSetLength, ShortDirectionsComeOutShort)
         double x, y;
     } cases[] = {
         {{3, 4}, 0.5999988000036, 0.7999984000048},
-        {{0, 0.01L}, 0, 0.7071067812},
+        {{0, 0.01_ext}, 0, 0.7071067812},
         {{0, 0}, 0, 0},
-        {{9.01L, -1.01L}, 0.9937750515, -0.1113998670},
+        {{9.01_ext, -1.01_ext}, 0.9937750515, -0.1113998670},
     };
     for (const auto& c : cases) {
-        const Vec2 r = set_length(c.v, 1.0L);
+        const Vec2 r = set_length(c.v, 1.0_ext);
         EXPECT_NEAR(double(r.x), c.x, 1e-10);
         EXPECT_NEAR(double(r.y), c.y, 1e-10);
     }
     // The zero vector stays zero whatever the length, with no division by zero.
-    const Vec2 z = set_length({0, 0}, 12345.0L);
-    EXPECT_TRUE(same_bits(z.x, 0.0L) && same_bits(z.y, 0.0L));
+    const Vec2 z = set_length({0, 0}, 12345.0_ext);
+    EXPECT_TRUE(same_bits(z.x, 0.0_ext) && same_bits(z.y, 0.0_ext));
 }
 
 TEST(VecSetLength, InPlaceEqualsSeparateResult)
 {
-    Vec2 v = {9.01L, -1.01L};
-    const Vec2 separate = set_length(v, 1.0L);
-    vec_set_length(v, 1.0L, v);
+    Vec2 v = {9.01_ext, -1.01_ext};
+    const Vec2 separate = set_length(v, 1.0_ext);
+    vec_set_length(v, 1.0_ext, v);
     EXPECT_TRUE(same_bits(v.x, separate.x) && same_bits(v.y, separate.y));
 }
 
 TEST(VecCombine, AliasedResultEqualsSeparateResult)
 {
-    Vec2 p = {1.1L, -2.3L}, q = {7.7L, 0.125L};
+    Vec2 p = {1.1_ext, -2.3_ext}, q = {7.7_ext, 0.125_ext};
     Vec2 separate;
-    vec_combine(3.3L, -0.7L, p, q, separate);
-    vec_combine(3.3L, -0.7L, p, q, p);
+    vec_combine(3.3_ext, -0.7_ext, p, q, separate);
+    vec_combine(3.3_ext, -0.7_ext, p, q, p);
     EXPECT_TRUE(same_bits(p.x, separate.x) && same_bits(p.y, separate.y));
-    vec_combine(3.3L, -0.7L, {1.1L, -2.3L}, q, q);
+    vec_combine(3.3_ext, -0.7_ext, {1.1_ext, -2.3_ext}, q, q);
     EXPECT_TRUE(same_bits(q.x, separate.x) && same_bits(q.y, separate.y));
 }
 
 TEST(PointOnLine, ZeroParameterGivesThePointExactly)
 {
-    const LineDef l = {{6.18L, 8.81L}, {0.3L, -0.7L}};
+    const LineDef l = {{6.18_ext, 8.81_ext}, {0.3_ext, -0.7_ext}};
     Vec2 r;
-    point_on_line(l, 0.0L, r);
+    point_on_line(l, 0.0_ext, r);
     EXPECT_TRUE(same_bits(r.x, l.point.x) && same_bits(r.y, l.point.y));
 }
 
@@ -106,8 +104,8 @@ TEST(NearlyZero, IsStrict)
         Extended a, eps;
         bool expected;
     } cases[] = {
-        {0.0001L, 0.0001L, false}, {-0.00009L, 0.0001L, true}, {0, 0.0001L, true},
-        {0, 1e-4000L, true},       {0, 0, false},              {-0.0001L, 0.0001L, false},
+        {0.0001_ext, 0.0001_ext, false}, {-0.00009_ext, 0.0001_ext, true}, {0, 0.0001_ext, true},
+        {0, extended_from_bits({false, 0x0C17, 0x9C3D73864F3805C0}) /* 1e-4000 */, true},       {0, 0, false},              {-0.0001_ext, 0.0001_ext, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nearly_zero(c.a, c.eps), c.expected) << double(c.a) << " " << double(c.eps);
@@ -121,25 +119,25 @@ TEST(VecArithmetic, AgreesBitForBitWithMpfr)
     std::uniform_int_distribution<uint64_t> bits;
     for (int i = 0; i < 20000; ++i) {
         // Random significands over a wide range of scales.
-        const auto draw = [&] { return ext_ldexp(Extended(bits(rng)) / 0x1p64L - 0.5L, int(mag(rng))); };
+        const auto draw = [&] { return ext_ldexp(Extended(bits(rng)) / 0x1p64L - 0.5_ext, int(mag(rng))); };
         const Vec2 v = {draw(), draw()};
         const Extended len = draw();
         Extended l;
         vec_length(v, l);
-        ASSERT_TRUE(same_bits(l, ref_length(v.x, v.y).ld())) << i;
+        ASSERT_TRUE(same_bits(l, ref_length(v.x, v.y).ext())) << i;
         const Vec2 r = set_length(v, len);
         Ref rx, ry;
         ref_set_length(v.x, v.y, len, rx, ry);
-        ASSERT_TRUE(same_bits(r.x, rx.ld()) && same_bits(r.y, ry.ld())) << i;
+        ASSERT_TRUE(same_bits(r.x, rx.ext()) && same_bits(r.y, ry.ext())) << i;
         const Vec2 w = {draw(), draw()};
         const Extended t = draw();
         Vec2 c;
         vec_combine(len, t, v, w, c);
-        ASSERT_TRUE(same_bits(c.x, (Ref(len) * Ref(v.x) + Ref(t) * Ref(w.x)).ld()));
-        ASSERT_TRUE(same_bits(c.y, (Ref(len) * Ref(v.y) + Ref(t) * Ref(w.y)).ld()));
+        ASSERT_TRUE(same_bits(c.x, (Ref(len) * Ref(v.x) + Ref(t) * Ref(w.x)).ext()));
+        ASSERT_TRUE(same_bits(c.y, (Ref(len) * Ref(v.y) + Ref(t) * Ref(w.y)).ext()));
         Extended d;
         vec_dot(v, w, d);
-        ASSERT_TRUE(same_bits(d, (Ref(v.x) * Ref(w.x) + Ref(v.y) * Ref(w.y)).ld()));
+        ASSERT_TRUE(same_bits(d, (Ref(v.x) * Ref(w.x) + Ref(v.y) * Ref(w.y)).ext()));
     }
 }
 
@@ -147,7 +145,7 @@ TEST(VecArithmetic, AgreesBitForBitWithMpfr)
 
 struct RefCrossing {
     bool found;
-    long double t, s, x, y;
+    Extended t, s, x, y;
 };
 
 RefCrossing ref_intersect(LineDef l1, LineDef l2)
@@ -156,27 +154,27 @@ RefCrossing ref_intersect(LineDef l1, LineDef l2)
     const Ref wx = Ref(l1.point.x) - Ref(l2.point.x), wy = Ref(l1.point.y) - Ref(l2.point.y);
     const Ref num = wx * nx + wy * ny;
     const Ref den = Ref(l1.direction.x) * nx + Ref(l1.direction.y) * ny;
-    if (std::fabs(den.ld()) < vec_eps) {
+    if (ext_abs(den.ext()) < vec_eps) {
         return {false, 0, 0, 0, 0};
     }
     const Ref t = -num / den;
-    const Ref x = Ref(1.0L) * Ref(l1.point.x) + t * Ref(l1.direction.x);
-    const Ref y = Ref(1.0L) * Ref(l1.point.y) + t * Ref(l1.direction.y);
+    const Ref x = Ref(1.0_ext) * Ref(l1.point.x) + t * Ref(l1.direction.x);
+    const Ref y = Ref(1.0_ext) * Ref(l1.point.y) + t * Ref(l1.direction.y);
     const Ref s = (x - Ref(l2.point.x)) * Ref(l2.direction.x) + (y - Ref(l2.point.y)) * Ref(l2.direction.y);
-    return {true, t.ld(), s.ld(), x.ld(), y.ld()};
+    return {true, t.ext(), s.ext(), x.ext(), y.ext()};
 }
 
 LineDef built_in(Vec2 point, Vec2 direction)
 {
     LineDef l = {point, direction};
-    vec_set_length(l.direction, 1.0L, l.direction);
+    vec_set_length(l.direction, 1.0_ext, l.direction);
     return l;
 }
 
 TEST(IntersectLines, BuiltInLinesCross)
 {
-    const LineDef l1 = built_in({-5.0L, -2.8L}, {0.0L, 0.01L});
-    const LineDef l2 = built_in({6.18L, 8.81L}, {9.01L, -1.01L});
+    const LineDef l1 = built_in({-5.0_ext, -2.8_ext}, {0.0_ext, 0.01_ext});
+    const LineDef l2 = built_in({6.18_ext, 8.81_ext}, {9.01_ext, -1.01_ext});
     bool found = false;
     Extended t = 0, s = 0;
     Vec2 p{};
@@ -197,7 +195,7 @@ TEST(IntersectLines, CollinearLeavesResultsUntouched)
         Vec2 d1, d2;
     } cases[] = {
         {{1, 0}, {-1, 0}},
-        {{0.6L, 0.8L}, {0.6L, 0.8L}},
+        {{0.6_ext, 0.8_ext}, {0.6_ext, 0.8_ext}},
         {{1, 0}, {c, sn}},  // 0.00005 radian apart: |den| about 0.00005
     };
     for (const auto& k : cases) {
@@ -225,14 +223,14 @@ TEST(IntersectLines, ThresholdIsStrictAndResultsAreExact)
     intersect_lines({{3, 4}, {1, 0}}, {{3, 9}, {0, 1}}, found, t, s, p);
     EXPECT_TRUE(found);
     EXPECT_EQ(t, 0);
-    EXPECT_TRUE(same_bits(p.x, 3.0L) && same_bits(p.y, 4.0L));
+    EXPECT_TRUE(same_bits(p.x, 3.0_ext) && same_bits(p.y, 4.0_ext));
     EXPECT_EQ(s, -5);
 }
 
 TEST(IntersectLines, SwappedOrderFindsThePointOnTheOtherLine)
 {
-    const LineDef l1 = built_in({-5.0L, -2.8L}, {0.0L, 0.01L});
-    const LineDef l2 = built_in({6.18L, 8.81L}, {9.01L, -1.01L});
+    const LineDef l1 = built_in({-5.0_ext, -2.8_ext}, {0.0_ext, 0.01_ext});
+    const LineDef l2 = built_in({6.18_ext, 8.81_ext}, {9.01_ext, -1.01_ext});
     bool f1, f2;
     Extended t1, s1, t2, s2;
     Vec2 p1, p2;

@@ -1,10 +1,10 @@
 // The real programs' command lines, with no display: --help and --version of both, the
-// plot file's name as the plot program's argument, and command lines that are ignored,
-// which run exactly as without arguments.
+// plot file's name as the plot program's argument, and command lines that are refused
+// with status 2.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/x_session.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/prompt.h"
 
 namespace {
@@ -33,11 +33,11 @@ TEST(ProgramCommandLine, HelpAndVersion)
         {intersect, "--help", "Usage: intersect [--help | --version]\n",
          {"any key", "ends the program with status 0", "Ctrl+C, Ctrl+Break", "\"^C\" and status 255",
           "the window's close", "graphics did not start", "101 disk", "intersect(1)", "docs/plot-channel.md",
-          "LPT1", "Any other command line is ignored"}},
+          "LPT1", "Any other option, or a second argument, is refused", "status 2"}},
         {intersect_plot, "--help", "Usage: intersect-plot [FILE | - | --help | --version]\n",
          {"any key", "\"^C\" and status 255", "the window's close", "graphics did not start", "intersect-plot(1)",
           "docs/plot-channel.md", "asks at the console", "nothing is asked", "COM1", "LPT1", "NUL",
-          "standard output", "Any other command line is ignored"}},
+          "standard output", "Any other option, or a second argument, is refused", "At most 255 characters"}},
         {intersect, "--version", "intersect " + version + "\n",
          {"\nCopyright (c) 2026 The intersect authors\n", "\nLicense: MIT <https://opensource.org/licenses/MIT>\n"}},
         {intersect_plot, "--version", "intersect-plot " + version + "\n",
@@ -77,30 +77,37 @@ TEST(ProgramCommandLine, PlotFileArgumentAsksNothing)
     EXPECT_EQ(read_file(temp_path("unread.plt")), "<missing>");
 }
 
-// Any other command line: the same output, status, words and plot as without arguments.
-TEST(ProgramCommandLine, OtherCommandLinesRunAsWithout)
+// Any other command line is refused before anything is opened: status 2, nothing on
+// standard output, one line on standard error that names the argument and points at
+// --help, and no file created, neither a named one nor the prompt's answer.
+TEST(ProgramCommandLine, OtherCommandLinesAreRefused)
 {
-    const std::string answered = temp_path("ignored.plt");
+    const std::string answered = temp_path("refused-answer.plt");
+    const std::string a = temp_path("refused-a.plt");
+    const std::string b = temp_path("refused-b.plt");
+    const std::string too_long = temp_path(std::string(256 - temp_path("").size(), 'c'));
     const struct {
         std::string program;
-        std::vector<std::vector<std::string>> command_lines;
+        std::vector<std::string> args;
+        std::string line;
     } cases[] = {
-        {intersect, {{"plot.plt"}, {"-"}, {"COM1"}, {"--help", "x"}, {"--bogus"}, {"-h"}}},
-        {intersect_plot, {{"a.plt", "b.plt"}, {"--bogus"}, {"--"}, {"--version", "--help"}, {"-", "-"}}},
+        {intersect, {"--bogus"}, "intersect: unknown option '--bogus' (see 'intersect --help')\n"},
+        {intersect, {"-h"}, "intersect: unknown option '-h' (see 'intersect --help')\n"},
+        {intersect, {a}, "intersect: unexpected argument '" + a + "' (see 'intersect --help')\n"},
+        {intersect, {"--help", "x"}, "intersect: unexpected second argument 'x' (see 'intersect --help')\n"},
+        {intersect_plot, {"-h"}, "intersect-plot: unknown option '-h' (see 'intersect-plot --help')\n"},
+        {intersect_plot, {a, b}, "intersect-plot: unexpected second argument '" + b + "' (see 'intersect-plot --help')\n"},
+        {intersect_plot, {"--"}, "intersect-plot: unknown option '--' (see 'intersect-plot --help')\n"},
+        {intersect_plot, {too_long},
+         "intersect-plot: FILE longer than 255 characters: '" + too_long + "' (see 'intersect-plot --help')\n"},
     };
     for (const auto& c : cases) {
-        unlink(answered.c_str());
-        const ChildEnd plain = run(c.program, {}, answered + "\n");
-        EXPECT_EQ(plain.status, 1);
-        const std::string plot = read_file(answered);
-        for (const auto& args : c.command_lines) {
-            unlink(answered.c_str());
-            const ChildEnd r = run(c.program, args, answered + "\n");
-            EXPECT_EQ(r.status, plain.status) << args[0];
-            EXPECT_EQ(r.out, plain.out) << args[0];
-            EXPECT_EQ(r.err, plain.err) << args[0];
-            EXPECT_EQ(read_file(answered), plot) << args[0];
-        }
+        for (const std::string& f : {answered, a, b, too_long}) unlink(f.c_str());
+        const ChildEnd r = run(c.program, c.args, answered + "\n");
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.out, "") << c.line;
+        EXPECT_EQ(r.err, c.line);
+        for (const std::string& f : {answered, a, b, too_long}) EXPECT_EQ(read_file(f), "<missing>") << c.line;
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
 

@@ -66,10 +66,7 @@ struct WestonSession {
         shots_dir = runtime_dir + "-shots";
         mkdir(shots_dir.c_str(), 0700);
         log = runtime_dir + "-weston.log";
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!tie_child_to_parent(parent)) _exit(201);
+        const pid_t pid = fork_tied_child([&] {
             const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int null = open("/dev/null", O_RDONLY);
             dup2(null, 0);
@@ -83,9 +80,7 @@ struct WestonSession {
             const std::string height = "--height=" + std::to_string(output_height);
             execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--no-config",
                    "--idle-time=0", socket.c_str(), width.c_str(), height.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid > 0) setpgid(pid, pid);
+        });
         weston.pid = pid;
         // Ready once its socket is there and it answers a client: a first screenshot.
         const std::string socket = runtime_dir + "/" + socket_name;
@@ -201,11 +196,25 @@ Place find_picture(const RgbImage& shot, const Picture& picture)
     return {};
 }
 
+// The decoration's title bar right above the picture: two rows of it, each one colour over
+// 200 pixels from the window's left edge, where the output's patterned background is not.
+bool title_bar_above(const RgbImage& shot, Place place)
+{
+    for (int y : {place.y - 3, place.y - title_bar_height + 3}) {
+        if (y < 0) return false;
+        const uint32_t bar = shot.rgb[size_t(y) * size_t(shot.width) + size_t(place.x + 8)];
+        for (int x = place.x + 8; x < place.x + 208; ++x)
+            if (shot.rgb[size_t(y) * size_t(shot.width) + size_t(x)] != bar) return false;
+    }
+    return true;
+}
+
 class WaylandProgram : public ::testing::Test {
 protected:
     WestonSession session;
     Child program;
     Place place;
+    RgbImage first_shot; // the output as it first held the picture
 
     void SetUp() override
     {
@@ -236,6 +245,7 @@ protected:
             if (place.x < 0) usleep(100000);
         }
         ASSERT_GE(place.x, 0) << "the output never held the picture at scale 1";
+        first_shot = shot;
         ASSERT_EQ(shot.width, output_width);
         ASSERT_EQ(shot.height, output_height);
     }
@@ -251,6 +261,16 @@ TEST_F(WaylandProgram, ShowsTheExactPictureWithItsTitleBarOnTheOutputAndEndsOnAK
     EXPECT_GE(place.y - title_bar_height, shell_panel_height);
     EXPECT_LE(place.y + 480, output_height);
     EXPECT_LE(place.x + 640, output_width);
+    // The title bar comes with the picture, within a second, with the pointer still on the
+    // shell's panel, off the window.
+    RgbImage shot = first_shot;
+    const auto deadline = Clock::now() + Seconds(1);
+    while (!title_bar_above(shot, place) && Clock::now() < deadline) {
+        usleep(50000);
+        ASSERT_TRUE(session.screenshot(shot));
+    }
+    EXPECT_TRUE(title_bar_above(shot, place)) << "no title bar above the picture at (" << place.x << ", " << place.y
+                                              << ")";
     ASSERT_EQ(session.xdotool({"key", "Return"}), 0);
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);

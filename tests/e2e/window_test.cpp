@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/resource.h>
+
+#include <X11/Xatom.h>
 
 #include "tests/e2e/memory_picture.h"
 #include "tests/e2e/x_session.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
 
@@ -98,12 +101,41 @@ int press(const std::string& display, Window w, const std::string& keys)
     return finish(xdotool, Seconds(20)).status;
 }
 
+// The window's icon as the desktop reads it (_NET_WM_ICON: width, height, then ARGB
+// pixels row by row), as 0xRRGGBB with the alpha apart; false without one.
+bool window_icon_of(Display* x, Window w, RgbImage& icon, bool& opaque)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom name = XInternAtom(x, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(x, w, name, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success || !data)
+        return false;
+    const unsigned long* items = reinterpret_cast<unsigned long*>(data); // 32-bit items come as longs
+    bool ok = format == 32 && count >= 2 && count == 2 + items[0] * items[1];
+    if (ok) {
+        icon.width = int(items[0]);
+        icon.height = int(items[1]);
+        icon.rgb.resize(count - 2);
+        opaque = true;
+        for (unsigned long i = 2; i < count; ++i) {
+            icon.rgb[i - 2] = uint32_t(items[i] & 0xFFFFFF);
+            opaque = opaque && (items[i] >> 24 & 0xFF) == 0xFF;
+        }
+    }
+    XFree(data);
+    return ok;
+}
+
 class WindowProgram : public ::testing::Test {
 protected:
     XServer server;
     Child program;
     Window window = 0;
     const char* screen = screen_size;
+    std::function<void()> before_exec;  // run in the program's child before the exec
 
     void SetUp() override { ASSERT_TRUE(server.start(screen)) << "Xvfb did not start"; }
 
@@ -122,7 +154,7 @@ protected:
         const Picture picture = memory_picture(harness, input);
         ASSERT_EQ(picture.width, 640);
         const auto started = Clock::now();
-        program = spawn(path, {}, {"DISPLAY=" + server.display}, input);
+        program = spawn(path, {}, {"DISPLAY=" + server.display}, input, before_exec);
         const std::string title = path.substr(path.rfind('/') + 1);
         window = find_window(server.x, title, Seconds(20));
         ASSERT_NE(window, 0u) << "no window titled " << title;
@@ -144,6 +176,15 @@ TEST_F(WindowProgram, ShowsTheInMemoryPictureScaledAndEndsOnAKey)
     ASSERT_TRUE(read_window(server.x, window, pixels));
     EXPECT_EQ(pixels.width, 1280); // the largest whole-number scale that fits 1344 x 1024
     EXPECT_EQ(pixels.height, 960);
+    // The window's icon is the desktop's 64 x 64 one, made from the picture.
+    RgbImage icon, desktop_icon;
+    bool opaque = false;
+    ASSERT_TRUE(window_icon_of(server.x, window, icon, opaque)) << "the window has no _NET_WM_ICON";
+    ASSERT_TRUE(read_png_rgb(INTERSECT_ICON_64_PATH, desktop_icon));
+    EXPECT_EQ(icon.width, 64);
+    EXPECT_EQ(icon.height, 64);
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(icon.rgb == desktop_icon.rgb) << "the window's icon is not the installed 64 x 64 icon";
     ASSERT_EQ(press(server.display, window, "Return"), 0);
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);
@@ -172,28 +213,44 @@ TEST_F(WindowProgram, ModifierAloneDoesNotEndTheWait)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(WindowProgram, CtrlCInTheWindowIsCtrlBreak)
+// Each way of asking for the Ctrl-Break: a key combination in the window, or SIGINT.
+struct CtrlBreakCase {
+    const char* name;
+    const char* keys;  // for xdotool; none: SIGINT is sent
+};
+
+void PrintTo(const CtrlBreakCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowCtrlBreak : public WindowProgram, public ::testing::WithParamInterface<CtrlBreakCase> {};
+
+TEST_P(WindowCtrlBreak, EndsWithCaretCAndStatus255)
 {
     start_showing(intersect, memory);
-    ASSERT_EQ(press(server.display, window, "ctrl+c"), 0);
+    if (GetParam().keys) {
+        ASSERT_EQ(press(server.display, window, GetParam().keys), 0);
+    } else {
+        ASSERT_EQ(kill(program.pid, SIGINT), 0);
+    }
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "^C\n");
 }
 
-TEST_F(WindowProgram, CtrlPauseInTheWindowIsCtrlBreak)
-{
-    start_showing(intersect, memory);
-    ASSERT_EQ(press(server.display, window, "ctrl+Pause"), 0);
-    const ChildEnd r = end();
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "^C\n");
-}
+INSTANTIATE_TEST_SUITE_P(Ways, WindowCtrlBreak,
+                         ::testing::Values(CtrlBreakCase{"CtrlC", "ctrl+c"}, CtrlBreakCase{"CtrlPause", "ctrl+Pause"},
+                                           CtrlBreakCase{"Sigint", nullptr}),
+                         [](const ::testing::TestParamInfo<CtrlBreakCase>& info) { return info.param.name; });
 
-TEST_F(WindowProgram, SigintIsCtrlBreak)
+// A SIGINT the parent ignores (`intersect &` in a script) stays ignored in the wait; the
+// window's Ctrl+C is the keyboard's and still ends it with «^C» and 255.
+TEST_F(WindowProgram, SigintIgnoredByTheParentStaysIgnored)
 {
+    before_exec = [] { signal(SIGINT, SIG_IGN); };
     start_showing(intersect, memory);
     ASSERT_EQ(kill(program.pid, SIGINT), 0);
+    usleep(300000);
+    EXPECT_EQ(waitpid(program.pid, nullptr, WNOHANG), 0) << "SIGINT ended a program that ignores it";
+    ASSERT_EQ(press(server.display, window, "ctrl+c"), 0);
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "^C\n");
@@ -251,6 +308,15 @@ TEST_F(WindowOnATallScreen, OpensAtTheWidthsScaleRoundedDown)
     ASSERT_TRUE(read_window(server.x, window, pixels));
     EXPECT_EQ(pixels.width, 1280);
     EXPECT_EQ(pixels.height, 960);
+    // The window's icon is the desktop's 64 x 64 one, made from the picture.
+    RgbImage icon, desktop_icon;
+    bool opaque = false;
+    ASSERT_TRUE(window_icon_of(server.x, window, icon, opaque)) << "the window has no _NET_WM_ICON";
+    ASSERT_TRUE(read_png_rgb(INTERSECT_ICON_64_PATH, desktop_icon));
+    EXPECT_EQ(icon.width, 64);
+    EXPECT_EQ(icon.height, 64);
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(icon.rgb == desktop_icon.rgb) << "the window's icon is not the installed 64 x 64 icon";
     ASSERT_EQ(press(server.display, window, "Return"), 0);
     EXPECT_EQ(end().status, 0);
 }
@@ -272,6 +338,54 @@ TEST_F(WindowProgram, PlotProgramShowsItsPictureAndWritesThePlot)
     EXPECT_EQ(read_file(window_plot), read_file(memory_plot));
 }
 
+// The display is there, but the process may open no more files: the line says so, with
+// the system's words, not that there is no display.
+TEST_F(WindowProgram, LimitOfOpenFilesIsSaid)
+{
+    program = spawn(intersect, {}, {"DISPLAY=" + server.display}, {}, [] {
+        for (int fd = 3; fd < 1024; ++fd) close(fd);  // the test's own, such as its X connection
+        const rlimit four{4, 4};
+        setrlimit(RLIMIT_NOFILE, &four);
+    });
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, bgi_error);
+    EXPECT_EQ(r.err, "intersect: cannot connect to the X display " + server.display + ": Too many open files\n");
+}
+
+// The X connection lost in the final wait, its client killed (xdotool windowkill) or the
+// server ended: one line of ours on standard error, status 1, and the plot complete, as
+// the normal end's exit procedures hand the channel's last bytes over.
+TEST_F(WindowProgram, LostXConnectionSaysSoAndKeepsThePlot)
+{
+    const std::string memory_plot = temp_path("lost-memory.plt");
+    ASSERT_EQ(run_process(plot_memory, {"--key", "13"}, memory_plot + "\n").status, 0);
+    for (const bool server_ends : {false, true}) {
+        const std::string what = server_ends ? "the server ended" : "the client killed";
+        if (server_ends) {
+            server.stop();
+            ASSERT_TRUE(server.start(screen)) << "Xvfb did not start";
+        }
+        const std::string window_plot = temp_path("lost-window.plt");
+        unlink(window_plot.c_str());
+        start_showing(intersect_plot, plot_memory, window_plot + "\n");
+        if (server_ends) {
+            XCloseDisplay(server.x);  // the test's own connection would end the test
+            server.x = nullptr;
+            kill(server.server.pid, SIGKILL);
+        } else {
+            XKillClient(server.x, window);
+            XSync(server.x, False);
+        }
+        const ChildEnd r = end();
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_EQ(r.err, "intersect-plot: lost the connection to the X display " + server.display +
+                             " (the server ended, or it closed the window's connection)\n")
+            << what;
+        EXPECT_EQ(read_file(window_plot), read_file(memory_plot)) << what;
+    }
+}
+
 // With no display reachable: no graphics, the graphics layer's stop and status 1, at once,
 // with one line on standard error that says why and nothing from the libraries (without
 // XDG_RUNTIME_DIR libwayland used to complain when SDL tried a Wayland display).
@@ -291,6 +405,10 @@ TEST(NoDisplay, GraphicsDoesNotStartAndSaysWhy)
         {"an X display that is not there", {"DISPLAY=:65000"}, "no display: cannot connect to the X display :65000"},
         {"a Wayland display without its directory", {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR"},
          "no display: WAYLAND_DISPLAY is set, but not XDG_RUNTIME_DIR, where its socket is"},
+        // libwayland's own complaint becomes part of the one line, not a line before it.
+        {"SDL's Wayland driver asked for, no compositor", {"SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR"},
+         "no display: SDL's video driver wayland did not start: XDG_RUNTIME_DIR is invalid or not set in the "
+         "environment."},
     };
     for (const auto& c : cases) {
         const auto started = Clock::now();

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -82,9 +83,11 @@ inline void drain(int fd, std::string& text)
 // Starts path with args. The environment is ours without DISPLAY, WAYLAND_DISPLAY and
 // SDL_VIDEODRIVER, with `env` ("NAME=value" each, in place of ours; a bare "NAME" takes
 // NAME away). SIGINT and every other signal have their default disposition and are
-// unblocked, whatever the test runner left.
+// unblocked, whatever the test runner left; before_exec then runs in the child (to ignore
+// a signal as a parent may).
 inline Child spawn(const std::string& path, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env, const std::string& input = {})
+                   const std::vector<std::string>& env, const std::string& input = {},
+                   const std::function<void()>& before_exec = {})
 {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
@@ -103,10 +106,7 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
     argv.push_back(nullptr);
     for (std::string& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!tie_child_to_parent(parent)) _exit(201);
+    const pid_t pid = fork_tied_child([&] {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -114,10 +114,9 @@ inline Child spawn(const std::string& path, const std::vector<std::string>& args
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (before_exec) before_exec();
         execve(path.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    if (pid > 0) setpgid(pid, pid);
+    });
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -190,21 +189,16 @@ struct XServer {
     {
         int ready[2];
         if (pipe(ready) != 0) return false;
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!tie_child_to_parent(parent)) _exit(201);
+        const pid_t pid = fork_tied_child([&] {
             close(ready[0]);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid > 0) setpgid(pid, pid);
+        });
         close(ready[1]);
         server = Child(pid, ready[0]);
         // The server writes its display number when it accepts clients.

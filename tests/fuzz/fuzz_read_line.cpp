@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "platform/console.h"
+#include "platform/screen/console.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/prompt.h"
 #include "tests/support/run_process.h"
 
@@ -33,10 +33,7 @@ ConsoleRun run(const std::string& program, In in, const std::string& input, Out 
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return {-2, {}};
     if (write(to_child[1], input.data(), input.size()) != ssize_t(input.size())) return {-2, {}};
     close(to_child[1]);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!tie_child_to_parent(parent)) _exit(201);
+    const pid_t pid = fork_tied_child([&] {
         if (in == In::text) dup2(to_child[0], 0);
         else close(0);
         switch (out) {
@@ -54,8 +51,7 @@ ConsoleRun run(const std::string& program, In in, const std::string& input, Out 
         close(from_child[1]);
         alarm(20);  // kept across exec: a hanging program is killed
         exec_program(program, {"--key", "13"});
-        _exit(127);
-    }
+    });
     close(to_child[0]);
     close(from_child[1]);
     ConsoleRun r{-1, read_to_end(from_child[0])};

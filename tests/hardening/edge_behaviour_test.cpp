@@ -10,7 +10,7 @@
 #include <vector>
 #include <limits>
 
-#include "platform/fp_traps.h"
+#include "platform/system/fp_traps.h"
 #include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/real6.h"
@@ -31,14 +31,14 @@ const struct CornerCase {
     Vec2 at;           // the corner
     bool second_end;   // p2 is the end that bounces
 } corner_cases[] = {
-    {"upper left", {-0xe.896dd2934bb1ecep+0L, 0xc.4ac6f2d522f5f68p+1L}, {0x9.3b6f997a0a4d8e1p-1L, 0xa.bcdd0a02cddf6f6p-1L}, {0, 10}, false},
-    {"upper right", {0xc.44b6e949a5d8f67p+1L, 0xc.4ac6f2d522f5f68p+1L}, {0xa.c4906685f5b271fp-1L, 0xa.bcdd0a02cddf6f6p-1L}, {10, 10}, false},
-    {"lower left", {-0xe.03e52f4a0643ec3p+0L, -0xe.117d9a3a1f56103p-3L}, {0xa.56a554bbe3dce6cp+0L, 0xa.60acb1e9c6cea5p-3L}, {0, 0}, false},
-    {"lower right", {0xc.1253bc7e6aa3ec9p+1L, -0xf.ca2c570c9914aabp+0L}, {0xf.5e54e9477bc03f9p-1L, 0xa.5768c47659be329p-2L}, {10, 0}, false},
-    {"upper left, second end", {0xe.a2653c92bf6c1b7p+0L, -0xd.0718a7c14928032p+0L}, {-0xf.e13ffbdc20313f1p-1L, 0xb.3f34dd610142b36p+1L}, {0, 10}, true},
-    {"upper right, second end", {-0x9.44ca79257ed836ep-1L, -0xd.0718a7c14928032p+0L}, {0x8.f84ffef7080c4fcp+1L, 0xb.3f34dd610142b36p+1L}, {10, 10}, true},
-    {"lower left, second end", {0xe.a2653c92bf6c1b7p+0L, 0xb.838c53e0a494019p+1L}, {-0xf.e13ffbdc20313f1p-1L, -0xc.7e69bac2028566dp+0L}, {0, 0}, true},
-    {"lower right, second end", {-0x9.44ca79257ed836ep-1L, 0xb.838c53e0a494019p+1L}, {0x8.f84ffef7080c4fcp+1L, -0xc.7e69bac2028566dp+0L}, {10, 0}, true},
+    {"upper left", {ref_hex("-0xe.896dd2934bb1ecep+0"), ref_hex("0xc.4ac6f2d522f5f68p+1")}, {ref_hex("0x9.3b6f997a0a4d8e1p-1"), ref_hex("0xa.bcdd0a02cddf6f6p-1")}, {0, 10}, false},
+    {"upper right", {ref_hex("0xc.44b6e949a5d8f67p+1"), ref_hex("0xc.4ac6f2d522f5f68p+1")}, {ref_hex("0xa.c4906685f5b271fp-1"), ref_hex("0xa.bcdd0a02cddf6f6p-1")}, {10, 10}, false},
+    {"lower left", {ref_hex("-0xe.03e52f4a0643ec3p+0"), ref_hex("-0xe.117d9a3a1f56103p-3")}, {ref_hex("0xa.56a554bbe3dce6cp+0"), ref_hex("0xa.60acb1e9c6cea5p-3")}, {0, 0}, false},
+    {"lower right", {ref_hex("0xc.1253bc7e6aa3ec9p+1"), ref_hex("-0xf.ca2c570c9914aabp+0")}, {ref_hex("0xf.5e54e9477bc03f9p-1"), ref_hex("0xa.5768c47659be329p-2")}, {10, 0}, false},
+    {"upper left, second end", {ref_hex("0xe.a2653c92bf6c1b7p+0"), ref_hex("-0xd.0718a7c14928032p+0")}, {ref_hex("-0xf.e13ffbdc20313f1p-1"), ref_hex("0xb.3f34dd610142b36p+1")}, {0, 10}, true},
+    {"upper right, second end", {ref_hex("-0x9.44ca79257ed836ep-1"), ref_hex("-0xd.0718a7c14928032p+0")}, {ref_hex("0x8.f84ffef7080c4fcp+1"), ref_hex("0xb.3f34dd610142b36p+1")}, {10, 10}, true},
+    {"lower left, second end", {ref_hex("0xe.a2653c92bf6c1b7p+0"), ref_hex("0xb.838c53e0a494019p+1")}, {ref_hex("-0xf.e13ffbdc20313f1p-1"), ref_hex("-0xc.7e69bac2028566dp+0")}, {0, 0}, true},
+    {"lower right, second end", {ref_hex("-0x9.44ca79257ed836ep-1"), ref_hex("0xb.838c53e0a494019p+1")}, {ref_hex("0x8.f84ffef7080c4fcp+1"), ref_hex("-0xc.7e69bac2028566dp+0")}, {10, 0}, true},
 };
 
 // The clipping loop as the method states it, without a bound, in MPFR arithmetic rounded
@@ -57,12 +57,14 @@ int unbounded_moves(Vec2 p1, Vec2 p2, WorldRect r)
     const Ref x1(p1.x), y1(p1.y), x2(p2.x), y2(p2.y);
     Ref ax = x1, ay = y1, bx = x2, by = y2;
     int c1 = code(ax, ay), c2 = code(bx, by);
-    std::vector<std::array<long double, 4>> seen;
+    std::vector<std::array<Extended, 4>> seen;
     for (int moves = 0;; ++moves) {
         if ((c1 == 0 && c2 == 0) || (c1 & c2) != 0) return moves;
-        const std::array<long double, 4> state = {ax.ld(), ay.ld(), bx.ld(), by.ld()};
+        const std::array<Extended, 4> state = {ax.ext(), ay.ext(), bx.ext(), by.ext()};
         for (const auto& s : seen) {
-            if (std::memcmp(&s, &state, sizeof s) == 0) return -1;
+            if (same_bits(s[0], state[0]) && same_bits(s[1], state[1]) && same_bits(s[2], state[2]) &&
+                same_bits(s[3], state[3]))
+                return -1;
         }
         seen.push_back(state);
         const int k = c1 != 0 ? c1 : c2;
@@ -97,10 +99,10 @@ TEST(ClipCorner, WithoutTheBoundTheSegmentsBounceForever)
     // window, its crossing with the left edge just above it, and back again.
     const CornerCase& c = corner_cases[0];
     const Ref x1(c.p1.x), y1(c.p1.y), x2(c.p2.x), y2(c.p2.y);
-    const Ref top_x = x1 + ((x2 - x1) * (Ref(10.0L) - y1)) / (y2 - y1);
-    const Ref left_y = y1 + ((y2 - y1) * (Ref(0.0L) - x1)) / (x2 - x1);
-    EXPECT_LT(top_x.ld(), 0.0L);
-    EXPECT_GT(left_y.ld(), 10.0L);
+    const Ref top_x = x1 + ((x2 - x1) * (Ref(10.0_ext) - y1)) / (y2 - y1);
+    const Ref left_y = y1 + ((y2 - y1) * (Ref(0.0_ext) - x1)) / (x2 - x1);
+    EXPECT_LT(top_x.ext(), 0.0_ext);
+    EXPECT_GT(left_y.ext(), 10.0_ext);
     // An ordinary segment needs at most two moves per end, well within the bound.
     EXPECT_EQ(unbounded_moves({-2, 12}, {12, -2}, unit_window), 2);
     EXPECT_EQ(unbounded_moves({-5, 11}, {15, -1}, unit_window), 4);
@@ -108,18 +110,18 @@ TEST(ClipCorner, WithoutTheBoundTheSegmentsBounceForever)
 }
 
 // The distance of p from the line through a and b, over the length of a-b, in MPFR.
-long double off_line(Vec2 p, Vec2 a, Vec2 b)
+Extended off_line(Vec2 p, Vec2 a, Vec2 b)
 {
     mpfr_t t[6];
     for (auto& v : t) mpfr_init2(v, 256);
-    mpfr_set_ld(t[0], static_cast<long double>(b.x), MPFR_RNDN);
-    mpfr_set_ld(t[1], static_cast<long double>(a.x), MPFR_RNDN), mpfr_sub(t[0], t[0], t[1], MPFR_RNDN);  // dx
-    mpfr_set_ld(t[1], static_cast<long double>(b.y), MPFR_RNDN), mpfr_set_ld(t[2], static_cast<long double>(a.y), MPFR_RNDN), mpfr_sub(t[1], t[1], t[2], MPFR_RNDN);  // dy
-    mpfr_set_ld(t[2], static_cast<long double>(p.x), MPFR_RNDN), mpfr_set_ld(t[3], static_cast<long double>(a.x), MPFR_RNDN), mpfr_sub(t[2], t[2], t[3], MPFR_RNDN);  // px
-    mpfr_set_ld(t[3], static_cast<long double>(p.y), MPFR_RNDN), mpfr_set_ld(t[4], static_cast<long double>(a.y), MPFR_RNDN), mpfr_sub(t[3], t[3], t[4], MPFR_RNDN);  // py
+    ref_set(t[0], b.x);
+    ref_set(t[1], a.x), mpfr_sub(t[0], t[0], t[1], MPFR_RNDN);  // dx
+    ref_set(t[1], b.y), ref_set(t[2], a.y), mpfr_sub(t[1], t[1], t[2], MPFR_RNDN);  // dy
+    ref_set(t[2], p.x), ref_set(t[3], a.x), mpfr_sub(t[2], t[2], t[3], MPFR_RNDN);  // px
+    ref_set(t[3], p.y), ref_set(t[4], a.y), mpfr_sub(t[3], t[3], t[4], MPFR_RNDN);  // py
     mpfr_mul(t[4], t[0], t[3], MPFR_RNDN), mpfr_mul(t[5], t[1], t[2], MPFR_RNDN), mpfr_sub(t[4], t[4], t[5], MPFR_RNDN);
     mpfr_hypot(t[5], t[0], t[1], MPFR_RNDN), mpfr_div(t[4], t[4], t[5], MPFR_RNDN), mpfr_abs(t[4], t[4], MPFR_RNDN);
-    const long double d = mpfr_get_ld(t[4], MPFR_RNDN);
+    const Extended d = ref_get(t[4]);
     for (auto& v : t) mpfr_clear(v);
     return d;
 }
@@ -143,7 +145,7 @@ TEST(ClipCorner, TheBouncingEndIsPutOnTheCorner)
             if (p2_inside && (!same_bits(other.x, c.p2.x) || !same_bits(other.y, c.p2.y))) _exit(3);
             for (const Vec2 p : {p1, p2}) {
                 if (p.x < 0 || p.x > 10 || p.y < 0 || p.y > 10) _exit(4);
-                if (off_line(p, c.p1, c.p2) > 1e-15L) _exit(5);
+                if (off_line(p, c.p1, c.p2) > 1e-15_ext) _exit(5);
             }
             _exit(0);
         });
@@ -200,7 +202,7 @@ TEST(WorldFromScale, ScalesOfZeroAndBelowStop)
 
 using TickSteps = ScreenFixture;
 
-Real6 real6(long double v)
+Real6 real6(Extended v)
 {
     Real6 r;
     real6_round(v, r);
@@ -212,7 +214,7 @@ Real6 real6(long double v)
 TEST_F(TickSteps, StepsOfZeroAndBelowDrawNoMarks)
 {
     const struct {
-        long double minor, major;
+        Extended minor, major;
         size_t marks;  // on the default window: 48 minor, 10 major
     } cases[] = {{2, 10, 58}, {2, 0, 48}, {2, -10, 48}, {0, 10, 10}, {-2, 10, 10}, {0, 0, 0}, {-2, -10, 0}};
     for (const auto& c : cases) {
@@ -221,7 +223,7 @@ TEST_F(TickSteps, StepsOfZeroAndBelowDrawNoMarks)
         drawn();
         const ChildResult r = run_in_child([&] {
             alarm(10);
-            draw_ticks(real6(0.3L), real6(c.minor), real6(c.major));
+            draw_ticks(real6(0.3_ext), real6(c.minor), real6(c.major));
             record_flush();
             _exit(plot_state.pen == 15 ? 0 : 1);
         });

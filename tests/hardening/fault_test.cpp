@@ -11,12 +11,12 @@
 #include <regex>
 
 #include "app/vec.h"
-#include "platform/fp_traps.h"
-#include "platform/png_image.h"
+#include "platform/system/fp_traps.h"
+#include "platform/screen/png_image.h"
 #include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/plot_state.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/ext_math.h"
 
 extern "C" const char __executable_start;
@@ -209,11 +209,11 @@ TEST(FpFault, OverflowInTheVectorArithmetic)
 {
     expect_stop_near(run_trapped([] {
         Extended r;
-        vec_dot({1e3000L, 0}, {1e3000L, 0}, r);
+        vec_dot({extended_from_bits({false, 0x66EC, 0xDC724CD44411AF53}) /* 1e3000 */, 0}, {extended_from_bits({false, 0x66EC, 0xDC724CD44411AF53}) /* 1e3000 */, 0}, r);
     }), 205, code_of(&vec_dot), vec_code_span);
     expect_stop_near(run_trapped([] {
         Extended len;
-        vec_length({2e2466L, 0}, len);  // the square exceeds the largest 80-bit value
+        vec_length({extended_from_bits({false, 0x5FFF, 0xEAB388127BCCAFF7}) /* 2e2466 */, 0}, len);  // the square exceeds the largest 80-bit value
     }), 205, code_of(&vec_length), vec_code_span);
 }
 
@@ -230,9 +230,9 @@ TEST(FpFault, DivisionByZeroInTheScreenFit)
     // A window of height zero: the height fit divides the screen height by it.
     expect_stop_near(run_trapped([] {
         plot_state = PlotState{};
-        plot_state.aspect = 1.0L;
-        plot_state.world_width = 10.0L;
-        plot_state.world_height = 0.0L;
+        plot_state.aspect = 1.0_ext;
+        plot_state.world_width = 10.0_ext;
+        plot_state.world_height = 0.0_ext;
         set_default_screen_area();
         fit_screen();
     }), 200, code_of(&fit_screen), fit_code_span);
@@ -240,7 +240,7 @@ TEST(FpFault, DivisionByZeroInTheScreenFit)
 
 TEST(FpFault, ZeroScaleIsADivisionByZero)
 {
-    const ChildResult r = run_trapped([] { set_world_from_scale(0.0L); });
+    const ChildResult r = run_trapped([] { set_world_from_scale(0.0_ext); });
     uintptr_t offset = 0;
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(stop_location(r.out, 200, offset)) << r.out;
@@ -252,12 +252,12 @@ TEST(FpFault, ZeroScaleIsADivisionByZero)
 TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
 {
     // Far on either side: the origin's coordinate lies below -2^31 or above 2^31 - 1.
-    for (const long double corner : {1e9L, -1e9L}) {
+    for (const Extended corner : {1e9_ext, -1e9_ext}) {
         const ChildResult r = run_trapped([corner] {
             plot_state = PlotState{};
-            plot_state.aspect = 1.0L;
+            plot_state.aspect = 1.0_ext;
             plot_state.world.min = {corner, corner};
-            set_world_from_scale(0.5L);
+            set_world_from_scale(0.5_ext);
             set_default_screen_area();
             fit_screen();
         });
@@ -266,9 +266,9 @@ TEST(FpFault, DeviceCoordinateBeyond32BitsIsInvalid)
     // Just inside the range the fit goes through.
     const ChildResult inside = run_trapped([] {
         plot_state = PlotState{};
-        plot_state.aspect = 1.0L;
-        plot_state.world.min = {1e8L, 1e8L};
-        set_world_from_scale(0.5L);
+        plot_state.aspect = 1.0_ext;
+        plot_state.world.min = {1e8_ext, 1e8_ext};
+        set_world_from_scale(0.5_ext);
         set_default_screen_area();
         fit_screen();
         DevPoint s{}, p{};
@@ -296,10 +296,10 @@ TEST(FpFault, MappingOfARejectedSegmentStillStops)
         int status;
         bool in_the_mapping;
     } cases[] = {
-        {"corners beyond 32 bits", 1e12L, {-5, 20}, {15, 20}, 207, true},
-        {"corners beyond the largest real", 1e4932L, {-5, 20}, {15, 20}, 205, true},
-        {"an end that is not a number", 10.0L, {nan, 20}, {5, 20}, 207, false},
-        {"a window that maps cleanly", 10.0L, {-5, 20}, {15, 20}, 0, false},
+        {"corners beyond 32 bits", 1e12_ext, {-5, 20}, {15, 20}, 207, true},
+        {"corners beyond the largest real", extended_from_bits({false, 0x7FFE, 0xD72CB2A95C7EF6CD}) /* 1e4932 */, {-5, 20}, {15, 20}, 205, true},
+        {"an end that is not a number", 10.0_ext, {nan, 20}, {5, 20}, 207, false},
+        {"a window that maps cleanly", 10.0_ext, {-5, 20}, {15, 20}, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,6 +322,116 @@ TEST(FpFault, MappingOfARejectedSegmentStillStops)
                 EXPECT_TRUE(stop_location(r.out, c.status, offset)) << r.out;
             }
         }
+    }
+}
+
+// The skipped mapping of a rejected segment is never seen: wherever mapping the clamped
+// ends would stop, the rejected segment stops. Each of the eight values the mapping
+// truncates (screen and plotter, x at xmin and xmax, y at ymin and ymax) alone leaves the
+// 32-bit range, and four rejected segments each reach some of them: one above the window
+// (xmin, xmax, ymax), one below (xmin, xmax, ymin), one on the left (xmin), one on the
+// right (xmax). A segment that reaches the value stops with 207; one that does not passes.
+TEST(FpFault, RejectedSegmentStopsWhereverItsMappingWould)
+{
+    enum Reach { xmin = 1, xmax = 2, ymin = 4, ymax = 8 };
+    const Extended big = 3e9L;
+    const Extended step = 3e8L;  // over the window's 10 units the value comes back to 0
+    const DevTransform clean{0, 0, 10, 10};
+    const struct {
+        const char* what;
+        bool plotter;
+        DevTransform xf;
+        int reach;  // the window's coordinate whose value leaves the range
+    } faults[] = {
+        {"screen x at xmin", false, {big, 0, -step, 10}, xmin},
+        {"screen x at xmax", false, {0, 0, step, 10}, xmax},
+        {"screen y at ymin", false, {0, big, 10, step}, ymin},
+        {"screen y at ymax", false, {0, 0, 10, -step}, ymax},
+        {"plotter x at xmin", true, {big, 0, -step, 10}, xmin},
+        {"plotter x at xmax", true, {0, 0, step, 10}, xmax},
+        {"plotter y at ymin", true, {0, big, 10, -step}, ymin},
+        {"plotter y at ymax", true, {0, 0, 10, step}, ymax},
+    };
+    const struct {
+        const char* what;
+        Vec2 a, b;
+        int reach;
+    } segments[] = {
+        {"above", {-5, 20}, {15, 20}, xmin | xmax | ymax},
+        {"below", {-5, -20}, {15, -20}, xmin | xmax | ymin},
+        {"left", {-20, 3}, {-20, 7}, xmin},
+        {"right", {20, 3}, {20, 7}, xmax},
+    };
+    for (const auto& f : faults) {
+        for (const auto& seg : segments) {
+            for (const bool plotter_on : {true, false}) {
+                const std::string what = std::string(f.what) + ", segment " + seg.what +
+                                         (plotter_on ? "" : ", plotter off");
+                const ChildResult r = run_trapped([&] {
+                    plot_state = PlotState{};
+                    plot_state.plotter_on = plotter_on;
+                    plot_state.world = {{0, 0}, {10, 10}};
+                    plot_state.clip = plot_state.world;
+                    plot_state.screen_xf = f.plotter ? clean : f.xf;
+                    plot_state.plot_xf = f.plotter ? f.xf : clean;
+                    for (int i = 0; i < 2; ++i) draw_world_line(seg.a, seg.b, 2);
+                    if (plot_state.visible) _exit(98);
+                });
+                // The plotter is mapped only while it is on.
+                const bool stops = (seg.reach & f.reach) != 0 && (plotter_on || !f.plotter);
+                EXPECT_EQ(r.status, stops ? 207 : 0) << what << ": " << r.out;
+                uintptr_t offset = 0;
+                if (stops) {
+                    EXPECT_TRUE(stop_location(r.out, 207, offset)) << what << ": " << r.out;
+                }
+            }
+        }
+    }
+}
+
+// The check of the window's corners follows every change of what the mapping reads: after
+// rejected segments that passed, a change of the world window, of either transform or of
+// the plotter switch that makes the mapping fault makes the next rejected segment stop.
+TEST(FpFault, RejectedSegmentStopsAfterTheMappingChanged)
+{
+    const struct {
+        const char* what;
+        void (*change)(PlotState&);
+    } changes[] = {
+        {"the screen's x scale", [](PlotState& st) { st.screen_xf.scale_x = 3e8L; }},
+        {"the screen's y offset", [](PlotState& st) { st.screen_xf.off_y = 3e9L; }},
+        {"the plotter's x offset", [](PlotState& st) { st.plot_xf.off_x = 3e9L; }},
+        {"the plotter's y scale", [](PlotState& st) { st.plot_xf.scale_y = 3e8L; }},
+        {"the world's upper corner", [](PlotState& st) { st.world.max = {1e9L, 1e9L}; }},
+        {"the world's lower corner", [](PlotState& st) { st.world.min = {-1e9L, -1e9L}; }},
+        {"the plotter switched on", [](PlotState& st) { st.plotter_on = true; }},
+    };
+    for (const auto& c : changes) {
+        const ChildResult r = run_trapped([&] {
+            plot_state = PlotState{};
+            plot_state.plotter_on = c.change != changes[6].change;
+            plot_state.world = {{0, 0}, {10, 10}};
+            plot_state.clip = plot_state.world;
+            plot_state.screen_xf = {0, 0, 10, 10};
+            // While the plotter is off its transform is not mapped.
+            plot_state.plot_xf = plot_state.plotter_on ? DevTransform{0, 0, 10, 10} : DevTransform{0, 0, 10, 3e8L};
+            // Far above the window and far below it, so that a larger window keeps less
+            // of them in the clamp.
+            const Vec2 above[2] = {{-1e12L, 1e12L}, {1e12L, 1e12L}};
+            const Vec2 below[2] = {{-1e12L, -1e12L}, {1e12L, -1e12L}};
+            for (int i = 0; i < 2; ++i) {
+                draw_world_line(above[0], above[1], 2);
+                draw_world_line(below[0], below[1], 3);
+            }
+            if (write(1, "passed\n", 7) != 7) _exit(97);
+            c.change(plot_state);
+            draw_world_line(above[0], above[1], 2);
+            draw_world_line(below[0], below[1], 3);
+        });
+        EXPECT_EQ(r.status, 207) << c.what << ": " << r.out;
+        ASSERT_EQ(r.out.substr(0, 7), "passed\n") << c.what;
+        uintptr_t offset = 0;
+        EXPECT_TRUE(stop_location(r.out.substr(7), 207, offset)) << c.what << ": " << r.out;
     }
 }
 

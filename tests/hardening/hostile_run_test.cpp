@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,15 @@ char state_of(pid_t pid)
     return field.empty() ? '?' : field[0];
 }
 
+// Whether the child sleeps in poll(2). Where /proc names the kernel function it sleeps in
+// (wchan), that must be poll's; where it does not, the state alone tells ('S').
+bool waits_in_poll(pid_t pid)
+{
+    if (state_of(pid) != 'S') return false;
+    const std::string wchan = read_file("/proc/" + std::to_string(pid) + "/wchan");
+    return wchan == "<missing>" || wchan == "0" || wchan.find("poll") != std::string::npos;
+}
+
 long file_size(const std::string& path)
 {
     struct stat st {};
@@ -99,6 +109,8 @@ int wait_within(pid_t pid, double seconds = 20)
     waitpid(pid, &status, 0);
     return -1;
 }
+
+int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Everything a non-blocking read end gives until its writers are gone, within a limit.
 std::string drain(int fd, double seconds = 20)
@@ -243,16 +255,25 @@ TEST(SignalEnd, EachSignalAtEachMoment)
     }
 }
 
-// The program traced (ptrace) up to the end of its second hand-over to the plot file;
-// then, after `steps` single instructions, it gets the signal and runs on untraced. False
-// where it cannot be traced (an emulator, a sandbox).
-bool signal_after_second_hand_over(pid_t pid, const std::string& plot, long steps, int sig)
+// A stop of the traced program at the entry or the end of a write(2) to the plot file:
+// the count asked for, and at the end the count written.
+struct WriteStop {
+    bool at_entry;
+    uint64_t asked;
+    int64_t written;
+};
+
+// Traces the program (ptrace), stopped by its own SIGSTOP after PTRACE_TRACEME, from
+// system call to system call, and calls at_write at the entry and at the end of each
+// write(2) to `path`; once that returns true the program runs on untraced. False where it
+// cannot be traced (an emulator, a sandbox) or ends first.
+bool trace_writes_to(pid_t pid, const std::string& path, const std::function<bool(const WriteStop&)>& at_write)
 {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;  // its own SIGSTOP
     ptrace(PTRACE_SETOPTIONS, pid, 0, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
-    int hand_overs = 0;
-    bool to_plot = false;
+    bool to_path = false;
+    uint64_t asked = 0;
     int pass_on = 0;
     const auto end = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < end) {
@@ -266,20 +287,38 @@ bool signal_after_second_hand_over(pid_t pid, const std::string& plot, long step
         }
         __ptrace_syscall_info info{};
         if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return false;
+        bool done = false;
         if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
             char target[512];
             const std::string fd = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(info.entry.args[0]);
             const ssize_t n = readlink(fd.c_str(), target, sizeof target);
-            to_plot = info.entry.nr == SYS_write && n > 0 && std::string(target, size_t(n)) == plot;
-        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && to_plot && ++hand_overs == 2) {
-            for (long i = 0; i < steps; ++i) {
-                if (ptrace(PTRACE_SINGLESTEP, pid, 0, 0) != 0 || waitpid(pid, &status, 0) != pid) return false;
-            }
-            kill(pid, sig);
-            return ptrace(PTRACE_DETACH, pid, 0, 0) == 0;
+            to_path = info.entry.nr == SYS_write && n > 0 && std::string(target, size_t(n)) == path;
+            asked = info.entry.args[2];
+            done = to_path && at_write({true, asked, 0});
+        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && to_path) {
+            done = at_write({false, asked, info.exit.rval});
         }
+        if (done) return ptrace(PTRACE_DETACH, pid, 0, 0) == 0;
     }
     return false;
+}
+
+// The program traced up to the end of its second hand-over to the plot file; then, after
+// `steps` single instructions, it gets the signal and runs on untraced.
+bool signal_after_second_hand_over(pid_t pid, const std::string& plot, long steps, int sig)
+{
+    int hand_overs = 0;
+    bool stepped = true;
+    const bool traced = trace_writes_to(pid, plot, [&](const WriteStop& w) {
+        if (w.at_entry || ++hand_overs < 2) return false;
+        for (long i = 0; i < steps && stepped; ++i) {
+            int status = 0;
+            stepped = ptrace(PTRACE_SINGLESTEP, pid, 0, 0) == 0 && waitpid(pid, &status, 0) == pid;
+        }
+        if (stepped) kill(pid, sig);
+        return true;
+    });
+    return traced && stepped;
 }
 
 // During the drawing to a regular file: a signal right at the end of a hand-over lets
@@ -326,9 +365,9 @@ TEST(SignalEnd, DuringTheDrawingToAFile)
     close(null);
 }
 
-// A signal the parent ignores stays ignored (nohup); a second signal during a hand-over
-// that a stalled reader holds up ends the program at once, by that second signal.
-TEST(SignalEnd, IgnoredStaysIgnoredAndASecondSignalEndsAtOnce)
+// A signal the parent ignores stays ignored (nohup); a hand-over that a stalled reader
+// holds up is waited for through a second signal too, and SIGKILL ends it.
+TEST(SignalEnd, IgnoredStaysIgnoredAndAStalledHandOverYieldsToSigkill)
 {
     const std::string dir = fresh_dir("signals2");
     const std::string plot = dir + "/nohup.plt";
@@ -350,7 +389,7 @@ TEST(SignalEnd, IgnoredStaysIgnoredAndASecondSignalEndsAtOnce)
     EXPECT_TRUE(read_file(plot) == golden);
 
     // A FIFO nobody reads: the first write waits for ever. The first signal waits for that
-    // hand-over; the second ends the program at once.
+    // hand-over, and so does a second one; SIGKILL ends the program at once.
     const std::string fifo = dir + "/stalled.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -369,11 +408,150 @@ TEST(SignalEnd, IgnoredStaysIgnoredAndASecondSignalEndsAtOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(waitpid(stalled, nullptr, WNOHANG), 0) << "the waiting hand-over was dropped";
     kill(stalled, SIGHUP);
-    const int second = wait_within(stalled, 5);
-    EXPECT_TRUE(WIFSIGNALED(second) && WTERMSIG(second) == SIGHUP) << second;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(waitpid(stalled, nullptr, WNOHANG), 0) << "a second signal cut the waiting hand-over short";
+    kill(stalled, SIGKILL);
+    const int killed = wait_within(stalled, 5);
+    EXPECT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
     close(reader);
     close(filler);
     close(null);
+}
+
+// The plot program in its final wait, its file channel's buffer holding the stream's
+// last 32 bytes; before_exec runs in the child before the exec. The pid, or -1.
+pid_t start_in_final_wait(const std::string& plot, const std::function<void()>& before_exec = {})
+{
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return -1;
+    const std::string answer = plot + "\n";
+    if (write(in[1], answer.data(), answer.size()) != ssize_t(answer.size())) return -1;
+    close(in[1]);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = spawn(plot_harness, {"--hold"}, in[0], null, before_exec);
+    close(in[0]);
+    close(null);
+    if (!wait_until([&] { return file_size(plot) == 2560 && state_of(pid) == 'S'; })) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// Spins for the given time: two signals that far apart, closer than a sleep can make it.
+void spin_for(std::chrono::microseconds gap)
+{
+    const auto end = Clock::now() + gap;
+    while (Clock::now() < end) {
+    }
+}
+
+// Two terminating signals close together (a service manager's SIGTERM and then SIGHUP, a
+// user who presses twice): the second waits while the first hands the buffer over, and
+// the program ends by the first it received. Where both are pending at once, the kernel
+// delivers the lower-numbered first, to a program without handlers too: so SIGHUP then
+// SIGTERM must end by SIGHUP, SIGTERM then SIGHUP by either. A race: each ordering runs
+// 40 times.
+TEST(SignalEnd, TwoSignalsCloseTogether)
+{
+    const std::string dir = fresh_dir("two");
+    const struct {
+        int first, second;
+        std::chrono::microseconds gap;
+        int ends_by;  // 0: by either
+    } cases[] = {
+        {SIGTERM, SIGHUP, std::chrono::microseconds(0), 0},
+        {SIGHUP, SIGTERM, std::chrono::microseconds(0), SIGHUP},
+        {SIGTERM, SIGTERM, std::chrono::microseconds(30), SIGTERM},
+    };
+    for (const auto& c : cases) {
+        const std::string what = signal_name(c.first) + " then " + signal_name(c.second);
+        int complete = 0, by_first = 0;
+        constexpr int runs = 40;
+        for (int run = 0; run < runs; ++run) {
+            const std::string plot = dir + "/" + std::to_string(run) + ".plt";
+            const pid_t pid = start_in_final_wait(plot);
+            ASSERT_GT(pid, 0) << what << ": the final wait was not reached";
+            kill(pid, c.first);
+            spin_for(c.gap);
+            kill(pid, c.second);
+            const int status = wait_within(pid);
+            ASSERT_TRUE(WIFSIGNALED(status)) << what << ": status " << status;
+            const int sig = WTERMSIG(status);
+            EXPECT_TRUE(sig == c.first || sig == c.second) << what << ": ended by " << signal_name(sig);
+            if (c.ends_by == 0 || sig == c.ends_by) ++by_first;
+            if (read_file(plot) == golden) ++complete;
+            unlink(plot.c_str());
+        }
+        EXPECT_EQ(complete, runs) << what << ": runs with the whole plot";
+        EXPECT_EQ(by_first, runs) << what << ": runs that ended by the first signal";
+    }
+}
+
+// Signals the parent chose: started with SIGTERM blocked and pending, the program keeps
+// the mask as it found it (the SIGTERM stays pending) and SIGHUP ends it with the plot
+// complete. A SIGFPE that another process sends (kill, sigqueue) raised no instruction: an
+// ordinary terminating signal, the plot complete and no run-time error; one the parent
+// ignored stays ignored.
+TEST(SignalEnd, BlockedAndSentSignals)
+{
+    const std::string dir = fresh_dir("blocked");
+    const auto block_and_raise_term = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        kill(getpid(), SIGTERM);
+    };
+    const auto ignore_fpe = [] {
+        signal(SIGFPE, SIG_IGN);
+        // Under AddressSanitizer its runtime would take SIGFPE over before main.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":handle_sigfpe=0").c_str(), 1);
+    };
+    const auto send = [](pid_t pid, int sig) { kill(pid, sig); };
+    const auto queue = [](pid_t pid, int sig) { sigqueue(pid, sig, sigval{7}); };
+    const struct {
+        const char* what;
+        std::function<void()> before_exec;
+        int sig;
+        std::function<void(pid_t, int)> deliver;
+        int ends_by;  // 0: the signal is ignored, SIGTERM then ends the program
+    } cases[] = {
+        {"SIGHUP with SIGTERM blocked and pending", block_and_raise_term, SIGHUP, send, SIGHUP},
+        {"kill -FPE", {}, SIGFPE, send, SIGFPE},
+        {"sigqueue SIGFPE", {}, SIGFPE, queue, SIGFPE},
+        {"kill -FPE, ignored by the parent", ignore_fpe, SIGFPE, send, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string plot = dir + "/" + std::to_string(++n) + ".plt";
+        const pid_t pid = start_in_final_wait(plot, c.before_exec);
+        ASSERT_GT(pid, 0) << c.what << ": the final wait was not reached";
+        if (c.sig == SIGHUP && !emulated) {
+            // The mask and the pending signal as the parent left them, here in the wait (an
+            // emulator's own mask is not the program's).
+            const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+            const auto mask_of = [&](const std::string& field) {
+                const size_t at = status.find("\n" + field + ":\t");
+                return at == std::string::npos ? 0ULL : std::stoull(status.substr(at + field.size() + 3), nullptr, 16);
+            };
+            const unsigned long long term = 1ULL << (SIGTERM - 1);
+            EXPECT_EQ(mask_of("SigBlk") & term, term) << c.what << ": SIGTERM was unblocked";
+            EXPECT_EQ((mask_of("SigPnd") | mask_of("ShdPnd")) & term, term) << c.what << ": SIGTERM is not pending";
+        }
+        c.deliver(pid, c.sig);
+        if (c.ends_by == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << c.what << ": ended the program";
+            kill(pid, SIGTERM);
+        }
+        const int status = wait_within(pid);
+        const int ends_by = c.ends_by == 0 ? SIGTERM : c.ends_by;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ends_by) << c.what << ": status " << status;
+        EXPECT_TRUE(read_file(plot) == golden) << c.what << ": " << file_size(plot) << " bytes";
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -382,7 +560,9 @@ TEST(SignalEnd, IgnoredStaysIgnoredAndASecondSignalEndsAtOnce)
 const std::regex stop_message(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
 
 // A file-size limit gives 101 whatever the parent did with SIGXFSZ, with the file holding
-// exactly the hand-overs before the failure; a handle limit gives 4. The stop message
+// every byte of the stream that fits under the limit, as a full disk would take them: the
+// hand-overs before the failing one and as much of that one as the limit let through. A
+// handle limit gives 4. The stop message
 // follows the prompt, unless the console's own file is the one at its limit.
 TEST(Limits, FileSizeAndHandles)
 {
@@ -397,6 +577,7 @@ TEST(Limits, FileSizeAndHandles)
         long kept;  // bytes of the stream the plot file holds; -1: no file
     } cases[] = {
         {"a short write", RLIMIT_FSIZE, 1000, false, false, 101, 1000},
+        {"one byte into the second hand-over", RLIMIT_FSIZE, 129, false, false, 101, 129},
         {"a short write, SIGXFSZ ignored by the parent", RLIMIT_FSIZE, 1000, true, false, 101, 1000},
         {"whole hand-overs up to the limit", RLIMIT_FSIZE, 1024, false, false, 101, 1024},
         {"only the close's hand-over fails", RLIMIT_FSIZE, 2560, false, false, 101, 2560},
@@ -458,6 +639,72 @@ TEST(Limits, FileSizeAndHandles)
     }
 }
 
+// A write that takes only part of a hand-over is no failure: the rest follows. The file-size
+// limit (soft, at 1000 bytes) cuts the hand-over of bytes 896 to 1023 short; as that write
+// returns, the tracer raises the limit, and the program writes the rest: the file holds the
+// stream once and whole, and the program ends normally. A write that takes nothing (the
+// count set to 0 as the third hand-over enters the system, x86-64 only) stops it with 101,
+// the file holding the two hand-overs before it.
+TEST(Limits, ShortWriteGoesOnAndWriteThatTakesNothingStops)
+{
+    if (emulated) GTEST_SKIP() << "qemu-user does not emulate ptrace(2) for the emulated program";
+    const std::string dir = fresh_dir("short");
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const struct {
+        const char* what;
+        bool takes_nothing;
+        int status;
+        size_t kept;
+    } cases[] = {
+        {"a short write, then room", false, 0, 2592},
+        {"a write that takes nothing", true, 101, 256},
+    };
+    for (const auto& c : cases) {
+#ifndef __x86_64__
+        if (c.takes_nothing) continue;  // the count is set in the x86-64 registers
+#endif
+        const std::string plot = dir + "/" + (c.takes_nothing ? "nothing" : "short") + ".plt";
+        int in[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        const std::string answer = plot + "\n";
+        ASSERT_EQ(write(in[1], answer.data(), answer.size()), ssize_t(answer.size()));
+        close(in[1]);
+        const pid_t pid = spawn(plot_harness, {"--key", "13"}, in[0], null, [&] {
+            const rlimit soft_limit{c.takes_nothing ? RLIM_INFINITY : 1000, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &soft_limit);
+            ptrace(PTRACE_TRACEME, 0, 0, 0);
+            raise(SIGSTOP);
+        });
+        close(in[0]);
+        int shortened = 0;
+        int entries = 0;
+        const bool traced = trace_writes_to(pid, plot, [&](const WriteStop& w) {
+            if (c.takes_nothing) {
+                if (!w.at_entry || ++entries < 3) return false;
+#ifdef __x86_64__
+                user_regs_struct regs{};
+                if (ptrace(PTRACE_GETREGS, pid, 0, &regs) == 0) {
+                    regs.rdx = 0;
+                    shortened += ptrace(PTRACE_SETREGS, pid, 0, &regs) == 0;
+                }
+#endif
+                return true;
+            }
+            if (w.at_entry || w.written < 0 || uint64_t(w.written) >= w.asked) return false;
+            const rlimit no_limit{RLIM_INFINITY, RLIM_INFINITY};
+            shortened += prlimit(pid, RLIMIT_FSIZE, &no_limit, nullptr) == 0;
+            return true;
+        });
+        if (!traced) kill(pid, SIGKILL);
+        const int status = wait_within(pid);
+        if (!traced) GTEST_SKIP() << "the program cannot be traced here";
+        EXPECT_EQ(shortened, 1) << c.what;
+        EXPECT_EQ(exit_status(status), c.status) << c.what << ": status " << status;
+        EXPECT_TRUE(read_file(plot) == golden.substr(0, c.kept)) << c.what << ": " << file_size(plot) << " bytes";
+    }
+    close(null);
+}
+
 // ---------------------------------------------------------------------------------------
 // Stream kinds
 
@@ -487,19 +734,20 @@ PlotRun run_plot(const std::string& answer, std::vector<std::string> args = {},
     return r;
 }
 
-int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-
 // Where the stream can go: every kind gets the whole golden stream, or stops with the
 // number its table gives, touching no other file.
 TEST(StreamKinds, EveryKindOfChannel)
 {
     const std::string dir = fresh_dir("kinds");
-    // A non-blocking standard output with only 100 bytes free: the prompt and the stream
-    // wait for the reader, who takes 256 bytes every 2 ms.
-    {
+    // A non-blocking standard output whose pipe is full when the program writes to it: with
+    // 10 bytes free the prompt meets EAGAIN, with 100 bytes free (the prompt takes 86) the
+    // stream does. The program must wait in poll(2); the test reads only while it waits
+    // there with the pipe full (or once it has ended), and every byte arrives in order.
+    for (const size_t room : {size_t(10), size_t(100)}) {
+        const std::string what = "non-blocking standard output, " + std::to_string(room) + " bytes free";
         int out[2];
         small_pipe(out);
-        fill_pipe(out[1], 100);
+        fill_pipe(out[1], room);
         set_nonblocking(out[1]);
         int in[2];
         ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
@@ -508,17 +756,36 @@ TEST(StreamKinds, EveryKindOfChannel)
         const pid_t pid = spawn(plot_harness, {"--key", "13"}, in[0], out[1]);
         close(in[0]);
         close(out[1]);
+        set_nonblocking(out[0]);
+        const int pipe_size = fcntl(out[0], F_GETPIPE_SZ);
+        // A pipe of one page holds one buffer, which takes no new write while anything is
+        // left in it that the write does not fit behind: the program waits until the test
+        // has read all of it. It meets the full pipe with less than one write (at most 128
+        // bytes) free.
+        int queued = 0;
+        const auto waits_on_the_pipe = [&] {
+            return ioctl(out[0], FIONREAD, &queued) == 0 && queued > 0 && waits_in_poll(pid);
+        };
         std::string got;
-        char chunk[256];
-        ssize_t n;
-        wait_until([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            while ((n = read(out[0], chunk, sizeof chunk)) > 0) got.append(chunk, size_t(n));
-            return n == 0;
-        });
+        int meetings = 0;  // waits found with the pipe full
+        for (;;) {
+            bool waiting = false;
+            const bool reached = wait_until([&] { return (waiting = waits_on_the_pipe()) || state_of(pid) == 'Z'; });
+            if (!reached) {
+                ADD_FAILURE() << what << ": the program neither waited in poll(2) nor ended";
+                got += drain(out[0]);
+                break;
+            }
+            meetings += waiting && queued > pipe_size - 128;
+            char chunk[256];
+            const ssize_t n = read(out[0], chunk, sizeof chunk);
+            if (n > 0) got.append(chunk, size_t(n));
+            if (n == 0) break;
+        }
         close(out[0]);
-        EXPECT_EQ(exit_status(wait_within(pid)), 0) << "non-blocking standard output";
-        EXPECT_TRUE(got == std::string(4096 - 100, '#') + prompt + golden) << got.size() << " bytes";
+        EXPECT_EQ(exit_status(wait_within(pid)), 0) << what;
+        EXPECT_GT(meetings, 0) << what << ": the program never met the full pipe";
+        EXPECT_TRUE(got == std::string(4096 - room, '#') + prompt + golden) << what << ": " << got.size() << " bytes";
     }
     // A FIFO with a reader: every byte, handed over at every write.
     {
@@ -562,6 +829,59 @@ TEST(StreamKinds, EveryKindOfChannel)
         EXPECT_EQ(exit_status(crlf.status), 0);
         EXPECT_TRUE(read_file(dir + "/dos.plt") == golden);
         EXPECT_EQ(file_size(dir + "/dos.plt\r"), -1);
+    }
+}
+
+// A non-blocking standard input with nothing in it yet, of each kind that the console
+// reads in its own way (a pipe, a socket, a terminal): the program waits in poll(2) for
+// the answer, which the test writes only once the prompt is out and the program waits.
+TEST(StreamKinds, EmptyNonBlockingStandardInputIsWaitedFor)
+{
+    const std::string dir = fresh_dir("waiting-input");
+    for (const std::string kind : {"pipe", "socket", "terminal"}) {
+        int child_end = -1, test_end = -1;
+        if (kind == "pipe") {
+            int fds[2];
+            ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+            child_end = fds[0];
+            test_end = fds[1];
+        } else if (kind == "socket") {
+            int fds[2];
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+            child_end = fds[0];
+            test_end = fds[1];
+        } else {
+            test_end = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(test_end, 0);
+            ASSERT_EQ(grantpt(test_end), 0);
+            ASSERT_EQ(unlockpt(test_end), 0);
+            child_end = open(ptsname(test_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(child_end, 0);
+        }
+        set_nonblocking(child_end);
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        const pid_t pid = spawn(plot_harness, {"--key", "13"}, child_end, out[1]);
+        close(child_end);
+        close(out[1]);
+        set_nonblocking(out[0]);
+        std::string out_text;
+        const bool waiting = wait_until([&] {
+            char chunk[256];
+            for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) out_text.append(chunk, size_t(n));
+            return out_text.size() >= prompt.size() && waits_in_poll(pid);
+        });
+        EXPECT_TRUE(waiting) << kind << ": the program did not wait in poll(2) for its input";
+        EXPECT_EQ(out_text, prompt) << kind;
+        const std::string plot = dir + "/" + kind + ".plt";
+        const std::string answer = plot + "\n";
+        EXPECT_EQ(write(test_end, answer.data(), answer.size()), ssize_t(answer.size())) << kind;
+        const int status = wait_within(pid);
+        out_text += drain(out[0]);
+        close(out[0]);
+        close(test_end);
+        EXPECT_EQ(exit_status(status), 0) << kind << ": " << out_text.substr(std::min(out_text.size(), prompt.size()));
+        EXPECT_TRUE(read_file(plot) == golden) << kind << ": " << file_size(plot) << " bytes";
     }
 }
 

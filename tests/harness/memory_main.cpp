@@ -20,10 +20,10 @@
 #include <cstring>
 
 #include "app/driver.h"
-#include "platform/command_line.h"
-#include "platform/device.h"
-#include "platform/memory/memory_screen.h"
-#include "platform/record.h"
+#include "app/command_line.h"
+#include "platform/system/device.h"
+#include "platform/screen/memory/memory_screen.h"
+#include "platform/system/record.h"
 #include "plot/channel.h"
 #include "plot/plot_state.h"
 

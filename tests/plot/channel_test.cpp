@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/record.h"
+#include "platform/system/device.h"
+#include "platform/system/record.h"
 #include "plot/channel.h"
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/prompt.h"
 
 namespace {
@@ -313,6 +314,79 @@ TEST(PlotChannel, Reselection)
         },
         "\n");
     EXPECT_EQ(console.out, plot_file_prompt + "abcd");
+}
+
+// A write to a pipe whose reader is gone: "EPIPE" when the write fails, "handled" when a
+// handler of SIGPIPE ran as well; a SIGPIPE that ends the process ends it here.
+volatile sig_atomic_t pipe_signals_handled;
+
+std::string write_to_a_pipe_without_reader()
+{
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    close(fds[0]);
+    pipe_signals_handled = 0;
+    const bool failed = write(fds[1], "x", 1) < 0 && errno == EPIPE;
+    close(fds[1]);
+    return !failed ? "written" : pipe_signals_handled ? "handled" : "EPIPE";
+}
+
+// While a channel on a character device is open SIGPIPE is held off: a reader that went
+// away is an error number. Once the channel is closed, replaced by a new name or opened
+// again, the program's own disposition is back: a default SIGPIPE ends the process, an
+// ignored one leaves EPIPE, a handler runs.
+TEST(PlotChannel, SigpipeIsGivenBackWhenTheDeviceIsClosed)
+{
+    enum class Found { default_action, ignored, handler };
+    const struct {
+        const char* what;
+        void (*end)();
+    } ends[] = {
+        {"closed", [] { close_plot_channel(); }},
+        {"replaced by the parallel port", [] { select_plot_channel(plot_channel_parallel); }},
+        {"replaced by a file", [] { select_plot_channel(plot_channel_file); }},
+        {"opened again", [] { select_plot_channel(plot_channel_reopen); }},
+    };
+    const std::string file = temp_path("sigpipe.plt");
+    for (const auto& e : ends) {
+        for (const Found found : {Found::default_action, Found::ignored, Found::handler}) {
+            const std::string what = std::string(e.what) + (found == Found::default_action ? ", default action"
+                                                            : found == Found::ignored        ? ", ignored"
+                                                                                             : ", handled");
+            StartedProcess p = start_child(
+                [&] {
+                    if (found == Found::ignored) signal(SIGPIPE, SIG_IGN);
+                    if (found == Found::handler) signal(SIGPIPE, [](int) { pipe_signals_handled = 1; });
+                    plot_state = PlotState{};
+                    select_plot_channel(plot_channel_file);
+                    plotter_write({"IN;"});
+                    say(" open: " + write_to_a_pipe_without_reader());
+                    e.end();
+                    say(", then: " + write_to_a_pipe_without_reader());
+                    _exit(0);
+                },
+                "/dev/null\n" + file + "\n");
+            std::string out, err;
+            ASSERT_TRUE(read_outputs(p.out, p.err, out, err, std::chrono::steady_clock::now() + child_deadline))
+                << what;
+            int status = 0;
+            ASSERT_EQ(waitpid(p.pid, &status, 0), p.pid);
+            p.pid = -1;
+            // The notes without the prompts (a new file name is asked for).
+            for (size_t at; (at = out.find(plot_file_prompt)) != std::string::npos;) {
+                out.erase(at, plot_file_prompt.size());
+            }
+            if (found == Found::default_action) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << what << ": status " << status;
+                EXPECT_EQ(out, " open: EPIPE") << what;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << ": status " << status;
+                EXPECT_EQ(out, std::string(" open: EPIPE, then: ") + (found == Found::ignored ? "EPIPE" : "handled"))
+                    << what;
+            }
+        }
+    }
+    std::remove(file.c_str());
 }
 
 // The port kinds name their ports: what is written reaches the node behind COM1 or LPT1.

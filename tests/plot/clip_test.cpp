@@ -15,7 +15,7 @@ TEST(ClipOutcode, StrictSides)
     } cases[] = {
         {5, 5, 0},       {0, 0, 0},         {10, 10, 0},       {-1, 5, clip_left},
         {11, 5, clip_right}, {5, -1, clip_below}, {5, 11, clip_above}, {-1, 11, clip_left | clip_above},
-        {11, -1, clip_right | clip_below}, {-1e-4000L, 5, clip_left},
+        {11, -1, clip_right | clip_below}, {-extended_from_bits({false, 0x0C17, 0x9C3D73864F3805C0}) /* 1e-4000 */, 5, clip_left},
     };
     for (const auto& c : cases) {
         uint8_t code = 0xFF;
@@ -34,7 +34,7 @@ TEST(ClipSegment, WorkedCases)
         {{1, 1}, {9, 5}, true, {1, 1}, {9, 5}},                 // inside
         {{-5, 20}, {15, 20}, false, {-5, 20}, {15, 20}},       // wholly above
         {{-5, 5}, {15, 5}, true, {0, 5}, {10, 5}},              // across
-        {{-5, 8}, {3, 20}, false, {0, 15.5L}, {3, 20}},         // outside the upper-left corner
+        {{-5, 8}, {3, 20}, false, {0, 15.5_ext}, {3, 20}},         // outside the upper-left corner
         {{-2, 12}, {12, -2}, true, {0, 10}, {10, 0}},           // two sides at both ends
         {{0, 10}, {10, 10}, true, {0, 10}, {10, 10}},           // on the border
         {{4, 4}, {4, 4}, true, {4, 4}, {4, 4}},                 // a point inside
@@ -62,10 +62,10 @@ TEST(ClipSegment, CrossingsAreComputedFromTheGivenEnds)
     bool visible;
     clip_segment(p1, p2, ten, visible);
     ASSERT_TRUE(visible);
-    const Ref y_left = Ref(a.y) + ((Ref(b.y) - Ref(a.y)) * (Ref(0.0L) - Ref(a.x))) / (Ref(b.x) - Ref(a.x));
-    const Ref y_right = Ref(a.y) + ((Ref(b.y) - Ref(a.y)) * (Ref(10.0L) - Ref(a.x))) / (Ref(b.x) - Ref(a.x));
-    EXPECT_TRUE(same_bits(p1.x, 0.0L) && same_bits(p1.y, y_left.ld()));
-    EXPECT_TRUE(same_bits(p2.x, 10.0L) && same_bits(p2.y, y_right.ld()));
+    const Ref y_left = Ref(a.y) + ((Ref(b.y) - Ref(a.y)) * (Ref(0.0_ext) - Ref(a.x))) / (Ref(b.x) - Ref(a.x));
+    const Ref y_right = Ref(a.y) + ((Ref(b.y) - Ref(a.y)) * (Ref(10.0_ext) - Ref(a.x))) / (Ref(b.x) - Ref(a.x));
+    EXPECT_TRUE(same_bits(p1.x, 0.0_ext) && same_bits(p1.y, y_left.ext()));
+    EXPECT_TRUE(same_bits(p2.x, 10.0_ext) && same_bits(p2.y, y_right.ext()));
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/fp_traps.h"
+#include "platform/system/fp_traps.h"
 #include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/plot_state.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/plot/cut_reference.h"
 #include "tests/support/mpfr_ref.h"
 

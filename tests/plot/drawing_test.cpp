@@ -3,18 +3,20 @@
 #include <algorithm>
 
 #include "plot/clip.h"
+#include "plot/convert.h"
 #include "plot/fit.h"
 #include "plot/frame.h"
 #include "plot/real6.h"
 #include "plot/text_block.h"
 #include "plot/ticks.h"
+#include "tests/support/ext_math.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
 
 using Drawing = ScreenFixture;
 
-Real6 real6(long double v)
+Real6 real6(Extended v)
 {
     Real6 r;
     real6_round(v, r);
@@ -23,7 +25,7 @@ Real6 real6(long double v)
 
 void driver_ticks()
 {
-    draw_ticks(real6(0.3L), real6(2.0L), real6(10.0L));
+    draw_ticks(real6(0.3_ext), real6(2.0_ext), real6(10.0_ext));
 }
 
 // The positions of the marks drawn, as the first device coordinate of each move.
@@ -37,7 +39,7 @@ std::vector<std::string> moves(const Lines& lines)
 
 TEST_F(Drawing, AxesOfAWindowWithoutTheOriginLieOnTheFrame)
 {
-    plot_state.aspect = 1.0L;
+    plot_state.aspect = 1.0_ext;
     plot_state.world.min = {5, 5};
     plot_state.world_width = 10;
     plot_state.world_height = 7;
@@ -92,26 +94,26 @@ TEST_F(Drawing, TickLoopsStopBeforeTheirMargins)
     // ymin = -18.05: the negative minor loop on y keeps minor_len (0.1) from the edge and
     // stops at -16, while the x axis with xmin = -18.05 gets its mark at -18.
     default_window();
-    plot_state.world.min = {-18.05L, -18.05L};
+    plot_state.world.min = {-18.05_ext, -18.05_ext};
     fit_devices();
     driver_ticks();
     const Lines m = moves(drawn());
-    const auto x_mark = [](long double v) {
-        return int(static_cast<long double>(v * plot_state.screen_xf.scale_x + plot_state.screen_xf.off_x + 0.5L));
+    const auto x_mark = [](Extended v) {
+        return int(trunc_to_int32(v * plot_state.screen_xf.scale_x + plot_state.screen_xf.off_x + 0.5_ext));
     };
-    const auto y_mark = [](long double v) {
-        return int(static_cast<long double>(plot_state.screen_xf.off_y - v * plot_state.screen_xf.scale_y + 0.5L));
+    const auto y_mark = [](Extended v) {
+        return int(trunc_to_int32(plot_state.screen_xf.off_y - v * plot_state.screen_xf.scale_y + 0.5_ext));
     };
-    const auto has_x = [&](long double v) {
+    const auto has_x = [&](Extended v) {
         const std::string prefix = "move_to " + std::to_string(x_mark(v)) + " ";
         return std::any_of(m.begin(), m.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     };
-    const auto has_y = [&](long double v) {
+    const auto has_y = [&](Extended v) {
         std::string suffix = " ";
         suffix += std::to_string(y_mark(v));
         return std::any_of(m.begin(), m.end(), [&](const std::string& l) {
             return l.size() > suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-                   l.rfind("move_to " + std::to_string(x_mark(-0.1L)), 0) == 0;
+                   l.rfind("move_to " + std::to_string(x_mark(-0.1_ext)), 0) == 0;
         });
     };
     EXPECT_TRUE(has_x(-18));
@@ -122,8 +124,8 @@ TEST_F(Drawing, TickLoopsStopBeforeTheirMargins)
 TEST_F(Drawing, MarksAtTheEdgeAreNotDrawn)
 {
     // A window whose right edge lies exactly on a major mark, and one 0.002 beyond it.
-    for (const auto& [xmax, marks] : {std::pair{30.0L, 3}, std::pair{30.002L, 4}}) {
-        plot_state.aspect = 1.0L;
+    for (const auto& [xmax, marks] : {std::pair{30.0_ext, 3}, std::pair{30.002_ext, 4}}) {
+        plot_state.aspect = 1.0_ext;
         plot_state.world.min = {-1, -1};
         plot_state.world_width = xmax + 1;
         plot_state.world_height = 2;
@@ -131,14 +133,70 @@ TEST_F(Drawing, MarksAtTheEdgeAreNotDrawn)
         fit_devices();
         // With a minor step of 100 every loop but the positive major one on x draws only its
         // mark at the origin: seven of them.
-        draw_ticks(real6(0.3L), real6(100.0L), real6(10.0L));
+        draw_ticks(real6(0.3_ext), real6(100.0_ext), real6(10.0_ext));
         EXPECT_EQ(drawn().size(), size_t(marks + 7) * 3) << double(xmax);
     }
 }
 
+// Each of the eight loops with its bound reached exactly: a mark at the bound itself is
+// not drawn, a mark one unit in the last place inside it is. The window's edges lie the
+// margin (the minor half-length for the last loop) beyond a mark, so that the bound, the
+// edge less or plus that margin, is the mark's position exactly.
+TEST_F(Drawing, TickLoopsEndWhereTheirBoundIsReachedExactly)
+{
+    const auto nearest = [](Extended v) {
+        Real6 r;
+        real6_round(v, r);
+        return real6_widen(r);
+    };
+    const Extended margin = nearest(0.001L);
+    const Extended minor_len = nearest(nearest(0.3L) * nearest(Extended(1) / Extended(3)));
+    const Extended up = ext_infinity();
+    const Extended down = -ext_infinity();
+    struct Window {
+        Extended xmin, xmax, ymin, ymax;
+    };
+    // Marks at 0..20 on x above, 0..-20 below; 0..10 on y above, 0..-10 (-8 for the last
+    // loop) below.
+    const Window exact_margins{-(20 + margin), 30 + margin, -(10 + margin), 10 + margin};
+    const Window exact_minor_len{-(20 + margin), 30 + margin, -(8 + minor_len), 10 + margin};
+    const struct {
+        const char* what;
+        Window w;
+        size_t marks;
+    } cases[] = {
+        // Loops 1 to 8: 3 + 15 + 2 + 10 + 1 + 5 + 1 + 5 marks, none at 30, -20, 10 or -10.
+        {"loops 1 to 7 at their bounds", exact_margins, 42},
+        {"loops 1 to 7 one unit inside", {ext_nextafter(exact_margins.xmin, down), ext_nextafter(exact_margins.xmax, up),
+                                          ext_nextafter(exact_margins.ymin, down), ext_nextafter(exact_margins.ymax, up)},
+         49},
+        // Loop 7 ends at 0 (-10 lies beyond -8.1), loop 8 before -8: 4 marks.
+        {"loop 8 at its bound", exact_minor_len, 41},
+        {"loop 8 one unit inside", {exact_minor_len.xmin, exact_minor_len.xmax, ext_nextafter(exact_minor_len.ymin, down),
+                                    exact_minor_len.ymax},
+         42},
+    };
+    for (const auto& c : cases) {
+        plot_state.aspect = 1.0L;
+        plot_state.world.min = {-20, -10};
+        plot_state.world_width = 50;
+        plot_state.world_height = 20;
+        set_default_screen_area();
+        fit_devices();
+        plot_state.world = {{c.w.xmin, c.w.ymin}, {c.w.xmax, c.w.ymax}};
+        drawn();
+        draw_ticks(real6(0.3L), real6(2.0L), real6(10.0L));
+        EXPECT_EQ(drawn().size(), c.marks * 3) << c.what;
+    }
+    // The bounds are the marks' positions exactly.
+    EXPECT_TRUE(exact_margins.xmax - margin == 30 && exact_margins.xmin + margin == -20);
+    EXPECT_TRUE(exact_margins.ymax - margin == 10 && exact_margins.ymin + margin == -10);
+    EXPECT_TRUE(exact_minor_len.ymin + minor_len == -8);
+}
+
 TEST_F(Drawing, ClippedLinesSetPenPositionAndVisibility)
 {
-    plot_state.aspect = 1.0L;
+    plot_state.aspect = 1.0_ext;
     plot_state.world.min = {0, 0};
     plot_state.world_width = 10;
     plot_state.world_height = 10;

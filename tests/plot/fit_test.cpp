@@ -11,15 +11,15 @@ protected:
     void SetUp() override
     {
         plot_state = PlotState{};
-        plot_state.aspect = 1.0L;
-        plot_state.world.min = {-20.0L, -20.0L};
+        plot_state.aspect = 1.0_ext;
+        plot_state.world.min = {-20.0_ext, -20.0_ext};
     }
 
     // The driver's window and areas with the plotter on a given area.
     void fit_both(int16_t plot_width, int16_t plot_height)
     {
         plot_state.plotter_on = true;
-        set_world_from_scale(0.5L);
+        set_world_from_scale(0.5_ext);
         set_default_screen_area();
         plot_state.plot_width = plot_width;
         plot_state.plot_height = plot_height;
@@ -53,14 +53,14 @@ TEST_F(WorldFit, WindowFromScaleAgreesWithMpfr)
     for (const char* s : {"0.5", "1.0", "2.0", "0.3", "7.25"}) {
         const Extended scale = ref_decimal(s);
         set_world_from_scale(scale);
-        const Ref k = Ref(7910.0L) / Ref(10860.0L);
+        const Ref k = Ref(7910.0_ext) / Ref(10860.0_ext);
         const Ref w = Ref(ref_decimal("9.85")) / (Ref(scale) * k);
         const Ref h = Ref(ref_decimal("9.85")) / Ref(scale);
-        EXPECT_TRUE(same_bits(plot_state.world_width, (w * Ref(2.0L)).ld())) << s;
-        EXPECT_TRUE(same_bits(plot_state.world_height, (h * Ref(2.0L)).ld())) << s;
-        EXPECT_TRUE(same_bits(plot_state.world.max.x, (w * Ref(2.0L) + Ref(-20.0L)).ld())) << s;
+        EXPECT_TRUE(same_bits(plot_state.world_width, (w * Ref(2.0_ext)).ext())) << s;
+        EXPECT_TRUE(same_bits(plot_state.world_height, (h * Ref(2.0_ext)).ext())) << s;
+        EXPECT_TRUE(same_bits(plot_state.world.max.x, (w * Ref(2.0_ext) + Ref(-20.0_ext)).ext())) << s;
         EXPECT_TRUE(same_bits(plot_state.clip.max.y, plot_state.world.max.y)) << s;
-        EXPECT_TRUE(same_bits(plot_state.clip.min.x, -20.0L)) << s;
+        EXPECT_TRUE(same_bits(plot_state.clip.min.x, -20.0_ext)) << s;
     }
 }
 
@@ -69,14 +69,14 @@ TEST_F(WorldFit, WorkedWindowSizes)
     const struct {
         Extended s;
         double width, height;
-    } cases[] = {{0.5L, 54.0940581542351454, 39.4}, {1.0L, 27.0470290771175727, 19.7}, {2.0L, 13.5235145385587863, 9.85}};
+    } cases[] = {{0.5_ext, 54.0940581542351454, 39.4}, {1.0_ext, 27.0470290771175727, 19.7}, {2.0_ext, 13.5235145385587863, 9.85}};
     for (const auto& c : cases) {
         set_world_from_scale(c.s);
         EXPECT_NEAR(double(plot_state.world_width), c.width, 1e-14);
         EXPECT_NEAR(double(plot_state.world_height), c.height, 1e-14);
         EXPECT_NEAR(double(plot_state.world_width / plot_state.world_height), 10860.0 / 7910.0, 1e-15);
     }
-    set_world_from_scale(0.5L);
+    set_world_from_scale(0.5_ext);
     EXPECT_NEAR(double(plot_state.world.max.x), 34.0940581542351454, 1e-14);
     EXPECT_NEAR(double(plot_state.world.max.y), 19.4, 1e-14);
 }
@@ -91,7 +91,7 @@ TEST_F(WorldFit, ScreenWidthFitOfTheDefaultWindow)
     EXPECT_EQ(st.screen_xf.off_y, 237);
     EXPECT_NEAR(double(st.screen_xf.scale_x), 11.8128, 1e-4);
     EXPECT_TRUE(same_bits(st.screen_xf.scale_x, st.screen_xf.scale_y));
-    EXPECT_TRUE(same_bits(st.screen_xf.scale_x, (Ref(639.0L) / Ref(st.world_width)).ld()));
+    EXPECT_TRUE(same_bits(st.screen_xf.scale_x, (Ref(639.0_ext) / Ref(st.world_width)).ext()));
     EXPECT_POINT(screen_of({0, 0}), 236, 237);
     EXPECT_POINT(screen_of({-20, -20}), 0, 473);
     EXPECT_POINT(screen_of(st.world.max), 639, 8);
@@ -127,8 +127,8 @@ TEST_F(WorldFit, PlotterFitOnTheUprightArea)
 
 TEST_F(WorldFit, EqualRatiosTakeTheHeightFit)
 {
-    plot_state.world_width = 4.0L;
-    plot_state.world_height = 3.0L;
+    plot_state.world_width = 4.0_ext;
+    plot_state.world_height = 3.0_ext;
     plot_state.screen_area = {{0, 300}, {400, 0}};
     fit_screen();
     EXPECT_EQ(plot_state.screen_xf.scale_y, 100);  // H / world_height
@@ -143,14 +143,14 @@ TEST_F(WorldFit, EqualRatiosTakeTheHeightFit)
 // would give x exactly 25 and y 25 * 1.2 rounded above 30.
 TEST_F(WorldFit, EqualRatiosTakeTheHeightFitWhereTheFitsDiffer)
 {
-    plot_state.aspect = 1.2L;
-    plot_state.world_width = 4.0L;
-    plot_state.world_height = 3.0L;
+    plot_state.aspect = 1.2_ext;
+    plot_state.world_width = 4.0_ext;
+    plot_state.world_height = 3.0_ext;
     plot_state.screen_area = {{0, 90}, {100, 0}};
-    ASSERT_TRUE(same_bits((100.0L / 90.0L) * 1.2L, 4.0L / 3.0L)) << "no tie";
+    ASSERT_TRUE(same_bits((100.0_ext / 90.0_ext) * 1.2_ext, 4.0_ext / 3.0_ext)) << "no tie";
     fit_screen();
-    EXPECT_TRUE(same_bits(plot_state.screen_xf.scale_y, 30.0L));
-    EXPECT_TRUE(same_bits(plot_state.screen_xf.scale_x, 0xc.7ffffffffffffffp+1L));
+    EXPECT_TRUE(same_bits(plot_state.screen_xf.scale_y, 30.0_ext));
+    EXPECT_TRUE(same_bits(plot_state.screen_xf.scale_x, ref_hex("0xc.7ffffffffffffffp+1")));
     EXPECT_POINT(plot_state.screen_view.a, 0, 90);
     EXPECT_POINT(plot_state.screen_view.b, 100, 0);
 }
@@ -158,18 +158,19 @@ TEST_F(WorldFit, EqualRatiosTakeTheHeightFitWhereTheFitsDiffer)
 TEST_F(WorldFit, HeightFitCentresAcross)
 {
     // A tall world on a wide screen with non-square pixels.
-    plot_state.aspect = 0.8L;
+    plot_state.aspect = 0.8_ext;
     plot_state.world.min = {0, 0};
-    plot_state.world_width = 10.0L;
-    plot_state.world_height = 10.0L;
+    plot_state.world_width = 10.0_ext;
+    plot_state.world_height = 10.0_ext;
     plot_state.screen_area = {{0, 479}, {639, 0}};
     fit_screen();
     const PlotState& st = plot_state;
-    const Ref sy = Ref(479.0L) / Ref(10.0L);
-    const Ref sx = sy / Ref(0.8L);
-    const long double m = ((Ref(639.0L) - sx * Ref(10.0L)) / Ref(2.0L)).ld();
-    EXPECT_TRUE(same_bits(st.screen_xf.scale_y, sy.ld()));
-    EXPECT_TRUE(same_bits(st.screen_xf.scale_x, sx.ld()));
+    const Ref sy = Ref(479.0_ext) / Ref(10.0_ext);
+    const Ref sx = sy / Ref(0.8_ext);
+    const Ref m_ref = (Ref(639.0_ext) - sx * Ref(10.0_ext)) / Ref(2.0_ext);
+    const int m = int(m_ref.trunc());
+    EXPECT_TRUE(same_bits(st.screen_xf.scale_y, sy.ext()));
+    EXPECT_TRUE(same_bits(st.screen_xf.scale_x, sx.ext()));
     EXPECT_POINT(st.screen_view.a, int16_t(m), 479);
     EXPECT_POINT(st.screen_view.b, int16_t(639 - int(m)), 0);
     EXPECT_EQ(st.screen_xf.off_x, int(m));
@@ -186,10 +187,10 @@ TEST_F(WorldFit, MappingClampsAndTruncatesTowardZero)
     EXPECT_POINT(plotter_of({1000, -1000}), 10859, 0);
 
     // Screen values of -0.7 and -1.7 become -0.2 and -1.2 with the 0.5 and truncate to 0 and -1.
-    plot_state.screen_xf = {-0.7L, 0.0L, 1.0L, 1.0L};
+    plot_state.screen_xf = {-0.7_ext, 0.0_ext, 1.0_ext, 1.0_ext};
     plot_state.world = {{-10, -10}, {10, 10}};
     EXPECT_EQ(screen_of({0, 0}).x, 0);
-    plot_state.screen_xf.off_x = -1.7L;
+    plot_state.screen_xf.off_x = -1.7_ext;
     EXPECT_EQ(screen_of({0, 0}).x, -1);
 }
 

@@ -23,7 +23,7 @@
 #include <thread>
 #include <tuple>
 
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/prompt.h"
 #include "tests/support/mpfr_ref.h"
@@ -141,18 +141,18 @@ std::vector<Stroke> strokes_of(const std::string& plot)
 // origin 2924, 5473).
 TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
 {
-    const Ref height = Ref(ref_decimal("9.85")) / Ref(ref_decimal("0.5")) * Ref(2.0L);
-    const Ref width = Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0L) / Ref(10860.0L))) * Ref(2.0L);
+    const Ref height = Ref(ref_decimal("9.85")) / Ref(ref_decimal("0.5")) * Ref(2.0_ext);
+    const Ref width = Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0_ext) / Ref(10860.0_ext))) * Ref(2.0_ext);
     struct Case {
         int orientation;
         Ref scale;
         int off_x, off_y;
     };
-    const Case cases[] = {{0, Ref(7910.0L) / height, 4015, 4015}, {1, Ref(7910.0L) / width, 2924, 5473}};
-    const long double major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
+    const Case cases[] = {{0, Ref(7910.0_ext) / height, 4015, 4015}, {1, Ref(7910.0_ext) / width, 2924, 5473}};
+    const Extended major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
     struct Loop {
         bool y_axis;
-        long double step, half;
+        Extended step, half;
         int count;
     };
     const Loop loops[] = {{false, 10, major, 4}, {false, 2, minor, 18}, {false, -10, major, 2}, {false, -2, minor, 10},
@@ -161,11 +161,11 @@ TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
         const std::vector<Stroke> strokes = strokes_of(golden(c.orientation));
         // The frame's first side (a move, then a stroke), two axes, 58 marks, two lines.
         ASSERT_EQ(strokes.size(), 1u + 2u + 58u + 2u) << "orientation " << c.orientation;
-        const auto unit = [&](long double v, int off) { return int((Ref(v) * c.scale + Ref((long double)off)).ld()); };
+        const auto unit = [&](Extended v, int off) { return int((Ref(v) * c.scale + Ref(Extended(off))).trunc()); };
         size_t k = 3;
         for (const Loop& loop : loops) {
             for (int i = 0; i < loop.count; ++i, ++k) {
-                const long double v = loop.step * i;
+                const Extended v = loop.step * i;
                 const Stroke& s = strokes[k];
                 const Stroke want = loop.y_axis ? Stroke{unit(-loop.half, c.off_x), unit(v, c.off_y), unit(loop.half, c.off_x),
                                                          unit(v, c.off_y), 7}
@@ -538,31 +538,6 @@ TEST(DeliveredProgram, OpensTheParallelPortTwiceAndWritesNothing)
     struct stat st {};
     EXPECT_NE(stat(missing.c_str(), &st), 0);
     EXPECT_EQ(read_file(existing), "untouched");
-}
-
-}  // namespace
-
-namespace {
-
-// The preview: hp2xx draws the golden plot, upright, with both lines in their colours.
-TEST(PlotPreview, RendersTheGoldenPlot)
-{
-    if (std::system("command -v hp2xx >/dev/null") != 0) GTEST_SKIP() << "hp2xx is missing";
-    const std::string png = temp_path("preview.png");
-    const std::string cmd = "'" + source_dir + "/scripts/preview.sh' '" + source_dir +
-                            "/tests/golden/intersect-plot-o0.plt' '" + png + "' >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    PngImage image;
-    ASSERT_TRUE(read_png(png, image));
-    EXPECT_GT(image.width, image.height) << "landscape, as on the screen";
-    int green = 0, cyan = 0;
-    for (const uint8_t i : image.indices) {
-        const png_color c = image.palette.at(i);
-        green += c.red == 0 && c.green > 0 && c.blue == 0;
-        cyan += c.red == 0 && c.green > 0 && c.blue > 0;
-    }
-    EXPECT_GT(green, 500) << "line 1, pen 2";
-    EXPECT_GT(cyan, 500) << "line 2 and the labels, pen 3";
 }
 
 }  // namespace

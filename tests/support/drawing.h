@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/driver.h"
-#include "platform/memory/memory_screen.h"
+#include "platform/screen/memory/memory_screen.h"
 #include "plot/plot_state.h"
 
 // The plot state as the driver sets it, with the channel already selected. Then one key

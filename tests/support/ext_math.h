@@ -1,6 +1,6 @@
 // The few library functions the tests apply to Extended, on both arithmetics: the
-// hardware's own on the x87, and exact equivalents through the bit image or a long double
-// (which holds every 80-bit value) on the software real.
+// hardware's own on the x87, and exact equivalents through the bit image on the software
+// real (whose machine's long double may be a quad real or a mere double).
 #pragma once
 
 #include <cmath>
@@ -34,14 +34,38 @@ inline Extended ext_ldexp(Extended v, int e) { return std::ldexp(v, e); }
 inline Extended ext_trunc(Extended v) { return std::trunc(v); }
 inline Extended ext_nextafter(Extended v, Extended toward) { return std::nextafter(v, toward); }
 #else
-inline Extended ext_ldexp(Extended v, int e) { return Extended(std::ldexp(static_cast<long double>(v), e)); }
-inline Extended ext_trunc(Extended v) { return Extended(std::trunc(static_cast<long double>(v))); }
+// v * 2^e rounded once, as the library's ldexp: an exponent moved in the bit image, or
+// below the normal range one multiplication by a power of two; infinity beyond the range.
+inline Extended ext_ldexp(Extended v, int e)
+{
+    ExtendedBits b = extended_bits(v);
+    if (b.exponent == 0x7FFF || b.significand == 0) return v;
+    int exponent = b.exponent == 0 ? 1 : b.exponent;
+    const int lz = __builtin_clzll(b.significand);  // subnormals and pseudo-denormals normalised
+    b.significand <<= lz;
+    exponent -= lz;
+    const long n = long(exponent) + e;
+    if (n >= 0x7FFF) return extended_from_bits({b.negative, 0x7FFF, uint64_t(1) << 63});
+    if (n >= 1) return extended_from_bits({b.negative, uint16_t(n), b.significand});
+    // At exponent 1 times 2^(n - 1); below half the smallest subnormal it is zero.
+    if (n < -63) return extended_from_bits({b.negative, 0, 0});
+    return extended_from_bits({b.negative, 1, b.significand}) * extended_from_bits({false, uint16_t(16382 + n), uint64_t(1) << 63});
+}
+// Toward zero: the fraction bits of the significand cleared.
+inline Extended ext_trunc(Extended v)
+{
+    ExtendedBits b = extended_bits(v);
+    if (b.exponent == 0x7FFF || b.exponent >= 16383 + 63) return v;
+    if (b.exponent < 16383) return extended_from_bits({b.negative, 0, 0});
+    b.significand &= ~uint64_t(0) << (16383 + 63 - b.exponent);
+    return extended_from_bits(b);
+}
 // The neighbour of a finite v in the 80-bit format, in the direction of toward.
 inline Extended ext_nextafter(Extended v, Extended toward)
 {
     if (ext_isnan(v) || ext_isnan(toward)) return v;
-    const long double a = static_cast<long double>(v);
-    const long double t = static_cast<long double>(toward);
+    const Extended a = v;
+    const Extended t = toward;
     if (a == t) return toward;
     ExtendedBits b = extended_bits(v);
     if (b.exponent == 0 && b.significand == 0) {

@@ -2,7 +2,7 @@
 // code, or in a third-party call that is not masked, stops the test with its run-time error.
 #include <gtest/gtest.h>
 
-#include "platform/fp_traps.h"
+#include "platform/system/fp_traps.h"
 
 namespace {
 

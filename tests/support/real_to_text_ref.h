@@ -3,14 +3,14 @@
 // as an integer, in strings: round(image * 10^decimals) half up, point put in last.
 #pragma once
 
-#include <mpfr.h>
+#include "tests/support/mpfr_ref.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "platform/fp_traps.h"
+#include "platform/system/fp_traps.h"
 #include "plot/types.h"
 #include "tests/support/ext_math.h"
 
@@ -29,8 +29,8 @@ struct Reference {
         } else {
             std::string digits(18, '0');
             long exp = 1;  // image = 0.digits * 10^exp
-            if (v != 0.0L) {
-                mpfr_set_ld(x, static_cast<long double>(ext_abs(v)), MPFR_RNDN);  // exact: 64 bits hold every 80-bit value
+            if (v != 0.0_ext) {
+                ref_set(x, ext_abs(v));  // exact: 64 bits hold every 80-bit value
                 char buf[32];
                 mpfr_exp_t e;
                 mpfr_get_str(buf, &e, 10, 18, x, MPFR_RNDN);

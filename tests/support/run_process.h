@@ -42,6 +42,21 @@ inline bool tie_child_to_parent(pid_t parent)
     return getppid() == parent;
 }
 
+// The one fork of the tests: a child tied to the test (above) runs in_child, which execs
+// or ends with _exit; one that returns ends with 127. Its pid, or -1 when fork failed.
+inline pid_t fork_tied_child(const std::function<void()>& in_child)
+{
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!tie_child_to_parent(parent)) _exit(201);
+        in_child();
+        _exit(127);
+    }
+    if (pid > 0) setpgid(pid, pid);  // also here: no kill of the group may come before it exists
+    return pid;
+}
+
 // Kills the child's whole group and reaps the child.
 inline void kill_and_reap(pid_t pid, int& status)
 {
@@ -85,18 +100,14 @@ inline StartedProcess start_child(const std::function<void()>& body, std::string
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
     if (write(in[1], input.data(), input.size()) != ssize_t(input.size())) return {};
     close(in[1]);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!tie_child_to_parent(parent)) _exit(201);
+    const pid_t pid = fork_tied_child([&] {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (const int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
         body();
         _exit(200);
-    }
-    if (pid > 0) setpgid(pid, pid);  // also here: no kill of the group may come before it exists
+    });
     close(in[0]);
     close(out[1]);
     close(err[1]);

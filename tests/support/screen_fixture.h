@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/record.h"
+#include "platform/screen/graph.h"
+#include "platform/system/record.h"
 #include "plot/plot_state.h"
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 
 class ScreenFixture : public ::testing::Test {
 protected:
@@ -40,9 +40,9 @@ protected:
     // The driver's window (-20, -20) with scale 0.5 on the default screen, aspect 1.
     static void default_window()
     {
-        plot_state.aspect = 1.0L;
-        plot_state.world.min = {-20.0L, -20.0L};
-        set_world_from_scale(0.5L);
+        plot_state.aspect = 1.0_ext;
+        plot_state.world.min = {-20.0_ext, -20.0_ext};
+        set_world_from_scale(0.5_ext);
         set_default_screen_area();
         set_default_plot_area();
     }

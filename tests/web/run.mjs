@@ -1,16 +1,19 @@
 // The browser tests of the web pages, in headless Chromium against the pages served on
-// 127.0.0.1: the picture read back from the canvas against the golden PNG, the keys that
-// end the program and those that do not, the plot as a download and in the console area,
-// and a run-time stop.
+// 127.0.0.1 and opened from their files: the picture read back from the canvas against the
+// golden PNG, the keys that end the program and those that do not, the plot as a download
+// and in the console area, a run-time stop; loads that fail, break off or crawl (the
+// DevTools protocol's Fetch domain and network emulation); small windows and a phone; the
+// keyboard path through every control; the accessibility tree and axe-core on every page
+// and state.
 //
 //   node run.mjs [PAGE_DIR] [--screenshot PNG]
 //
 // PAGE_DIR is the web build's page directory (default build/web/page); --screenshot saves
-// the intersect page, the picture drawn, as a PNG. The whole run is limited to 120 s.
+// the intersect page, the picture drawn, as a PNG. The whole run is limited to 170 s.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
 import {
   evaluate, navigate, sleep, startBrowser, startServer, stopAll, temporaryDirectory, waitFor, withTimeout,
@@ -27,7 +30,7 @@ for (let i = 2; i < process.argv.length; ++i) {
   else pageDir = path.resolve(process.argv[i]);
 }
 
-const runLimitMs = 120000;
+const runLimitMs = 170000;
 const watchdog = setTimeout(() => {
   console.error(`browser tests: stopped after ${runLimitMs} ms`);
   stopAll();
@@ -63,6 +66,16 @@ const state = (client) => evaluate(client, `({
 
 async function openProgram(client, base, program) {
   await navigate(client, `${base}${program}.html`);
+}
+
+// axe-core's findings of impact serious or critical on the page as it stands.
+const axeSource = fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8');
+async function assertAccessible(client, what) {
+  if (!(await evaluate(client, 'typeof axe === "object"'))) await evaluate(client, axeSource + ';0');
+  const found = await evaluate(client, `axe.run(document, { resultTypes: ['violations'] }).then((r) =>
+    r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => v.id + ' (' + v.impact + '): ' + v.nodes.map((n) => n.target.join(' ')).join(', ')))`);
+  assert.deepEqual(found, [], `axe-core on ${what}`);
 }
 
 // The picture is shown and the program waits for its key.
@@ -129,31 +142,85 @@ test('intersect: the canvas read back at scale 1 is the golden picture; Enter en
   assertSamePicture(await canvasPixels(client)); // the picture stays
 });
 
-// The picture at the largest whole number of device pixels per screen pixel that fits the
-// window (a 16-pixel border and an 8-pixel margin around it), never below one.
-test('intersect: the canvas is shown at the largest whole-number scale that fits', async (client, base) => {
+// The picture's size in each window: a whole number of device pixels per screen pixel, at
+// least one CSS pixel, where one fits the room (the width; the height less the heading
+// above, the status line and the console area's first line below), else scaled down to the
+// room; always wholly in view, the console area starting inside the window, and a phone
+// showing the picture across at least 80 % of its width.
+async function pictureBox(client) {
+  return evaluate(client, `(() => { const c = document.getElementById('screen');
+    const r = c.getBoundingClientRect(), border = 16;
+    return { left: r.left, right: r.right, top: r.top, bottom: r.bottom,
+      deviceWidth: (r.width - border) * devicePixelRatio, deviceHeight: (r.height - border) * devicePixelRatio,
+      cssWidth: r.width - border, rendering: getComputedStyle(c).imageRendering,
+      consoleTop: document.getElementById('console').getBoundingClientRect().top,
+      innerWidth, innerHeight, scrollWidth: document.documentElement.scrollWidth }; })()`);
+}
+
+const windows = [
+  { width: 1024, height: 768, ratio: 1, scale: 1 },
+  { width: 1400, height: 1150, ratio: 1, scale: 2 },
+  { width: 2000, height: 1100, ratio: 1, scale: 2 },  // the height decides
+  { width: 1920, height: 1080, ratio: 1, scale: 2 },  // the console area starts at the bottom
+  { width: 1920, height: 1000, ratio: 1, scale: 1 },  // scale 2 would push it out of the window
+  { width: 1024, height: 768, ratio: 2, scale: 2 },   // 1984 x 1304 device pixels of room
+  { width: 1000, height: 768, ratio: 3, scale: 4 },   // a fraction of a CSS pixel each
+  { width: 500, height: 400, ratio: 1, scale: null, rendering: 'auto' },        // scaled down
+  { width: 390, height: 844, ratio: 3, scale: null, mobile: true, across: 0.8 }, // a phone
+  { width: 360, height: 640, ratio: 2, scale: null, mobile: true, across: 0.8 }, // a smaller one
+];
+
+for (const row of windows) {
+  const what = `${row.width} x ${row.height} at ${row.ratio}${row.mobile ? ' (a phone)' : ''}`;
+  test(`intersect: in a window of ${what} the whole picture is in view, ${row.scale ? `${row.scale} device pixels a pixel` : 'scaled down to fit'}`,
+    async (client, base) => {
+      try {
+        await client.Emulation.setDeviceMetricsOverride({
+          width: row.width, height: row.height, deviceScaleFactor: row.ratio, mobile: !!row.mobile });
+        await openProgram(client, base, 'intersect');
+        await waitPicture(client);
+        const box = await pictureBox(client);
+        assert.ok(box.left >= 0 && box.top >= 0 && box.right <= box.innerWidth + 0.01 && box.bottom <= box.innerHeight + 0.01,
+          `${what}: the picture is at ${box.left}, ${box.top} to ${box.right}, ${box.bottom}, not in the window`);
+        assert.ok(box.scrollWidth <= box.innerWidth, `${what}: the page is ${box.scrollWidth} pixels wide`);
+        assert.ok(box.consoleTop < box.innerHeight - 8, `${what}: the console area starts at ${box.consoleTop}`);
+        if (row.scale) {
+          assert.ok(Math.abs(box.deviceWidth - 640 * row.scale) < 0.05 && Math.abs(box.deviceHeight - 480 * row.scale) < 0.05,
+            `${what}: ${box.deviceWidth} x ${box.deviceHeight} device pixels, not ${row.scale} a pixel`);
+          assert.equal(box.rendering, 'pixelated', what);
+        } else {
+          // Scaled down: the room's width or height is all used, and the aspect kept.
+          assert.ok(Math.abs(box.deviceWidth / box.deviceHeight - 4 / 3) < 0.01, `${what}: ${box.deviceWidth} x ${box.deviceHeight}`);
+          assert.ok(box.deviceWidth < 640 * Math.ceil(row.ratio), `${what}: a whole-number scale fitted`);
+          if (row.rendering) assert.equal(box.rendering, row.rendering, what);
+        }
+        if (row.across) {
+          assert.ok(box.cssWidth >= row.across * row.width, `${what}: the picture is ${box.cssWidth} CSS pixels wide`);
+        }
+        if (row.mobile) {
+          // A tap on the phone's picture is Enter.
+          await client.Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 1 });
+          const point = { x: (box.left + box.right) / 2, y: (box.top + box.bottom) / 2 };
+          await client.Input.dispatchTouchEvent({ type: 'touchStart', touchPoints: [point] });
+          await client.Input.dispatchTouchEvent({ type: 'touchEnd', touchPoints: [] });
+          assert.equal((await waitExit(client)).exitStatus, 0);
+        }
+      } finally {
+        await client.Emulation.setTouchEmulationEnabled({ enabled: false });
+        await client.Emulation.clearDeviceMetricsOverride();
+      }
+    });
+}
+
+// A window made smaller while the program waits: the picture follows it.
+test('intersect: the picture is fitted again when the window changes', async (client, base) => {
   try {
-    for (const row of [
-      { width: 1024, height: 768, ratio: 1, scale: 1 },
-      { width: 1400, height: 1100, ratio: 1, scale: 2 },
-      { width: 2000, height: 1000, ratio: 1, scale: 2 }, // the height decides
-      { width: 1024, height: 768, ratio: 2, scale: 3 },  // 1984 x 1472 device pixels free
-      { width: 1000, height: 768, ratio: 3, scale: 4 },  // a fraction of a CSS pixel each
-      { width: 500, height: 400, ratio: 1, scale: 1 },   // too small: scale 1 all the same
-    ]) {
-      await client.Emulation.setDeviceMetricsOverride({
-        width: row.width, height: row.height, deviceScaleFactor: row.ratio, mobile: false });
-      await openProgram(client, base, 'intersect');
-      await waitPicture(client);
-      const shown = await evaluate(client, `(() => { const c = document.getElementById('screen');
-        const r = c.getBoundingClientRect(), border = 16;
-        return [(r.width - border) * devicePixelRatio, (r.height - border) * devicePixelRatio,
-                getComputedStyle(c).imageRendering]; })()`);
-      const what = `${row.width} x ${row.height} at ${row.ratio}`;
-      assert.ok(Math.abs(shown[0] - 640 * row.scale) < 0.05 && Math.abs(shown[1] - 480 * row.scale) < 0.05,
-        `${what}: ${shown[0]} x ${shown[1]} device pixels, not ${row.scale} a pixel`);
-      assert.equal(shown[2], 'pixelated', what);
-    }
+    await client.Emulation.setDeviceMetricsOverride({ width: 1400, height: 1150, deviceScaleFactor: 1, mobile: false });
+    await openProgram(client, base, 'intersect');
+    await waitPicture(client);
+    assert.equal((await pictureBox(client)).deviceWidth, 1280);
+    await client.Emulation.setDeviceMetricsOverride({ width: 500, height: 400, deviceScaleFactor: 1, mobile: false });
+    await waitFor('the picture fitted to 500 x 400', 5000, async () => (await pictureBox(client)).right <= 500);
   } finally {
     await client.Emulation.clearDeviceMetricsOverride();
   }
@@ -222,6 +289,37 @@ test('intersect-plot: a typed name gives the golden plot stream as a download un
     `the downloaded plot (${bytes.length} bytes) differs from the golden stream`);
 });
 
+test('intersect-plot: the plot is drawn beside its download, the golden SVG, offered as SVG and for printing', async (client, base) => {
+  await answerPrompt(client, base, 'plot.plt');
+  await waitPicture(client);
+  await press(client, keys.enter);
+  assert.equal((await waitExit(client)).exitStatus, 0);
+  await waitFor('the plot drawn', 10000, () => evaluate(client,
+    `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
+  const preview = await evaluate(client, `(() => {
+    const image = document.getElementById('plot-preview-image');
+    const link = document.getElementById('plot-preview-svg');
+    return { error: intersectPlotPreview.state.error, svg: intersectPlotPreview.state.svg,
+      hidden: document.getElementById('plot-preview').hidden, download: link.download,
+      linked: link.href === image.src && link.href.startsWith('blob:'),
+      print: document.getElementById('plot-preview-print').textContent };
+  })()`);
+  assert.equal(preview.error, null);
+  assert.equal(preview.hidden, false);
+  assert.equal(preview.svg, fs.readFileSync(path.join(golden, 'intersect-plot-o0.svg'), 'utf8'),
+    'the page draws the golden SVG, as intersect-plot-view does');
+  assert.equal(preview.download, 'plot.svg');
+  assert.ok(preview.linked, 'the image shows the SVG that the link offers');
+  assert.match(preview.print, /PDF/);
+  // The image is decoded: the browser drew the SVG, landscape as the sheet.
+  await waitFor('the plot image decoded', 5000, () => evaluate(client,
+    `document.getElementById('plot-preview-image').complete && document.getElementById('plot-preview-image').naturalWidth > 0`));
+  const size = await evaluate(client, `(() => { const i = document.getElementById('plot-preview-image');
+    return [i.naturalWidth, i.naturalHeight]; })()`);
+  assert.ok(size[0] > size[1], `the sheet is landscape: ${size}`);
+  await assertAccessible(client, 'intersect-plot.html with the plot drawn');
+});
+
 // The answer and a key in one task of the page: the key is queued before the program
 // wakes to draw, so it is pressed while the picture is drawn, and the wait drops it.
 test('intersect-plot: a key pressed while the picture is drawn does not end the program', async (client, base) => {
@@ -264,10 +362,330 @@ for (const row of [
   });
 }
 
+// ---- Loading: from a file, failures in plain words, progress ----
+
+const statusText = (client) => evaluate(client, `document.getElementById('status').textContent`);
+
+// Opened from its file (file://), where the browser fetches nothing: the same picture, the
+// same end; the plot page asks, draws and hands over the plot as there.
+for (const program of ['intersect', 'intersect-plot']) {
+  test(`${program}: opened from its file, the picture is the golden one and the program ends with 0`, async (client) => {
+    await navigate(client, pathToFileURL(path.join(pageDir, `${program}.html`)).href);
+    if (program === 'intersect-plot') {
+      await waitFor('the prompt', 10000, () => evaluate(client, `!document.getElementById('line').disabled`));
+      await client.Input.insertText({ text: 'plot.plt' });
+      await press(client, keys.enter);
+    }
+    await waitPicture(client);
+    assertSamePicture(await canvasPixels(client));
+    await assertAccessible(client, `${program} opened from its file`);
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    if (program === 'intersect-plot') {
+      assert.ok(Buffer.from(await evaluate(client, 'Array.from(intersectPage.plotBytes)')).equals(
+        fs.readFileSync(path.join(golden, 'intersect-plot-o0.plt'))), 'the plot is the golden stream');
+    }
+  });
+}
+
+// Each row: what the Fetch domain does to one file's request, and what the status then says
+// (one sentence with the file's name, what went wrong and what to do).
+const wasmBytes = () => fs.readFileSync(path.join(pageDir, 'intersect.wasm'));
+for (const row of [
+  { file: 'intersect.wasm', why: 'missing (404)', says: /HTTP status 404\b.*; put the file back beside the page/,
+    answer: { responseCode: 404, body: Buffer.from('File not found').toString('base64') } },
+  { file: 'intersect.js', why: 'missing (404)', says: /HTTP status 404\b/,
+    answer: { responseCode: 404, body: Buffer.from('File not found').toString('base64') } },
+  { file: 'intersect.wasm', why: 'refused by a failing server (503)', says: /HTTP status 503\b.*try again later/,
+    answer: { responseCode: 503, body: '' } },
+  { file: 'intersect.wasm', why: 'cut off short of its length', says: () => new RegExp(`it arrived incomplete \\(98 of ${Math.round(wasmBytes().length / 1024)} KiB\\); reload the page`),
+    answer: () => ({ responseCode: 200, body: wasmBytes().subarray(0, 100000).toString('base64'),
+      responseHeaders: [{ name: 'Content-Type', value: 'application/wasm' },
+        { name: 'Content-Length', value: String(wasmBytes().length) }] }) },
+  { file: 'intersect.wasm', why: 'cut off, with no length given', says: /it arrived incomplete or damaged \(98 KiB/,
+    answer: () => ({ responseCode: 200, body: wasmBytes().subarray(0, 100000).toString('base64'),
+      responseHeaders: [{ name: 'Content-Type', value: 'application/wasm' }] }) },
+  { file: 'intersect.js', why: 'cut off, with no length given', says: /it arrived incomplete or damaged \(29 KiB/,
+    answer: () => ({ responseCode: 200, body: fs.readFileSync(path.join(pageDir, 'intersect.js')).subarray(0, 30000).toString('base64'),
+      responseHeaders: [{ name: 'Content-Type', value: 'text/javascript' }] }) },
+  { file: 'intersect.wasm', why: 'lost with a reset connection', says: /there is no connection to the server.*reload the page/,
+    fail: 'ConnectionReset' },
+  { file: 'intersect.js', why: 'lost with no connection at all', says: /there is no connection to the server/,
+    fail: 'InternetDisconnected' },
+]) {
+  test(`intersect: ${row.file} ${row.why}: the status says so in one sentence`, async (client, base) => {
+    const paused = (e) => {
+      if (row.fail) client.Fetch.failRequest({ requestId: e.requestId, errorReason: row.fail });
+      else client.Fetch.fulfillRequest({ requestId: e.requestId, ...(typeof row.answer === 'function' ? row.answer() : row.answer) });
+    };
+    client.on('Fetch.requestPaused', paused);
+    try {
+      await client.Fetch.enable({ patterns: [{ urlPattern: `*/${row.file}` }] });
+      await openProgram(client, base, 'intersect');
+      const failure = await waitFor('the failure', 10000, () => evaluate(client, 'intersectPage.loadFailure'));
+      assert.equal(await statusText(client), failure);
+      assert.match(failure, new RegExp(`^The page could not load ${row.file.replace('.', '\\.')}: `));
+      assert.match(failure, typeof row.says === 'function' ? row.says() : row.says);
+      assert.match(failure, /^[^]*[^.]\.$/, 'one sentence, ended by a full stop');
+      assert.doesNotMatch(failure.slice(0, -1), /[.!?]\s/, 'one sentence');
+      assert.doesNotMatch(failure, /Aborted|RuntimeError|CompileError|ASSERTIONS/);
+      assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null);
+      await assertAccessible(client, `the page that could not load ${row.file}`);
+    } finally {
+      await client.Fetch.disable();
+      client.removeListener('Fetch.requestPaused', paused);
+    }
+  });
+}
+
+// On a slow network the status tells how far the loading has come, then that it draws.
+test('intersect: on a slow network the status shows how far the files have come, then the drawing', async (client, base) => {
+  const { identifier } = await client.Page.addScriptToEvaluateOnNewDocument({ source: `window.statusSeen = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const status = document.getElementById('status');
+      new MutationObserver(() => statusSeen.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+    });` });
+  try {
+    await client.Network.emulateNetworkConditions({
+      offline: false, latency: 400, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024 });
+    await openProgram(client, base, 'intersect');
+    await waitFor('the loading under way', 5000, async () => /\((?:[1-9]|[1-9]\d) %\)/.test(await statusText(client)));
+    assert.ok(await evaluate(client, `!document.getElementById('progress').hidden`), 'the progress bar is shown');
+    await assertAccessible(client, 'the page while it loads');
+    await waitFor('the picture', 15000, () => evaluate(client, 'intersectPage.waiting'));
+    const seen = await evaluate(client, 'statusSeen');
+    const total = fs.statSync(path.join(pageDir, 'intersect.wasm')).size + fs.statSync(path.join(pageDir, 'intersect.js')).size;
+    const loading = seen.map((t) => /^Loading intersect: (\d+) of (\d+) KiB \((\d+) %\)\.$/.exec(t)).filter(Boolean);
+    assert.ok(loading.length >= 5, `the loading shown ${loading.length} times: ${seen.join(' | ')}`);
+    for (const [i, m] of loading.entries()) {
+      assert.equal(Number(m[2]), Math.round(total / 1024), 'the sizes of both files together');
+      if (i > 0) assert.ok(Number(m[3]) >= Number(loading[i - 1][3]), 'the share never goes back');
+    }
+    assert.ok(loading.some((m) => Number(m[3]) > 0 && Number(m[3]) < 100), 'a share between 0 and 100 %');
+    const drawing = seen.indexOf('intersect is drawing.');
+    assert.ok(drawing > seen.lastIndexOf(loading[loading.length - 1][0]), `"is drawing" after the loading: ${seen.join(' | ')}`);
+    assert.ok(await evaluate(client, `document.getElementById('progress').hidden`), 'the progress bar is gone');
+  } finally {
+    await client.Network.emulateNetworkConditions({ offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await client.Page.removeScriptToEvaluateOnNewDocument({ identifier });
+  }
+});
+
+// A request held back: the page says it is still loading until the file is there, then draws.
+test('intersect: while intersect.wasm is held back the status says it loads, then the picture comes', async (client, base) => {
+  const held = [];
+  const paused = (e) => held.push(e.requestId);
+  client.on('Fetch.requestPaused', paused);
+  try {
+    await client.Fetch.enable({ patterns: [{ urlPattern: '*/intersect.wasm' }] });
+    await openProgram(client, base, 'intersect');
+    await waitFor('the held request', 5000, () => held.length > 0);
+    await sleep(1000);
+    assert.match(await statusText(client), /^Loading intersect: \d+ KiB\.$|^Loading intersect: waiting for the server\.$/);
+    assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null);
+    await client.Fetch.continueRequest({ requestId: held[0] });
+    await waitPicture(client);
+    assertSamePicture(await canvasPixels(client));
+  } finally {
+    await client.Fetch.disable();
+    client.removeListener('Fetch.requestPaused', paused);
+  }
+});
+
+test('intersect: with JavaScript off the page says what it needs', async (client, base) => {
+  await client.Emulation.setScriptExecutionDisabled({ value: true });
+  try {
+    await openProgram(client, base, 'intersect');
+    const text = await evaluate(client, 'document.body.innerText');
+    assert.match(text, /needs JavaScript: allow JavaScript for this page and reload it\./);
+    assert.equal(await statusText(client), '', 'no status that says it loads');
+    assert.equal(await evaluate(client, `getComputedStyle(document.getElementById('screen')).display`), 'none',
+      'no empty picture');
+  } finally {
+    await client.Emulation.setScriptExecutionDisabled({ value: false });
+  }
+});
+
+// ---- The keyboard ----
+
+// Records each key event as the page left it: where it went and whether the page took it
+// from the browser (its default prevented).
+const recordKeys = (client) => evaluate(client, `window.keysSeen = [];
+  window.addEventListener('keydown', (e) => keysSeen.push({ key: e.key, target: e.target.id || e.target.tagName,
+    prevented: e.defaultPrevented }));`);
+const focused = (client) => evaluate(client, 'document.activeElement.id || document.activeElement.tagName');
+const tab = { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 };
+const shiftTab = { ...tab, modifiers: 8 };
+const space = { key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' ' };
+
+// The whole path with the keyboard alone: from the field to the button and back, out to the
+// console area and the picture and in again, the name sent with the button (Enter or
+// Space), then out of the picture to the console area and back; nothing is trapped.
+for (const sendKey of ['enter', 'space']) {
+  test(`intersect-plot: the keyboard reaches every control, and ${sendKey === 'enter' ? 'Enter' : 'Space'} presses the button`,
+    async (client, base) => {
+      await openProgram(client, base, 'intersect-plot');
+      await waitFor('the prompt', 10000, () => evaluate(client, `document.activeElement === document.getElementById('line')`));
+      await recordKeys(client);
+      await client.Input.insertText({ text: 'keys.plt' });
+      await press(client, tab);
+      assert.equal(await focused(client), 'line-send', 'Tab from the field');
+      await press(client, shiftTab);
+      assert.equal(await focused(client), 'line', 'Shift+Tab from the button');
+      await press(client, shiftTab);
+      assert.equal(await focused(client), 'console', 'Shift+Tab from the field');
+      await press(client, keys.a);
+      await press(client, shiftTab);
+      assert.equal(await focused(client), 'screen', 'Shift+Tab from the console area');
+      await press(client, keys.a); // the program asks for a line: the key is the browser's
+      await press(client, tab);
+      await press(client, tab);
+      assert.equal(await focused(client), 'line', 'Tab back into the field');
+      await press(client, tab);
+      await assertAccessible(client, 'intersect-plot at its prompt, the button focused');
+      await press(client, sendKey === 'enter' ? keys.enter : space);
+      await waitPicture(client);
+      assert.equal(await evaluate(client, 'intersectPage.plotName'), 'keys.plt');
+      assert.equal(await focused(client), 'screen', 'the picture has the focus');
+      await press(client, tab);
+      assert.equal(await focused(client), 'console', 'Tab from the picture');
+      await press(client, keys.a);
+      await sleep(150);
+      assert.equal((await state(client)).exitStatus, null, 'a key in the console area does not end the program');
+      await press(client, shiftTab);
+      assert.equal(await focused(client), 'screen', 'Shift+Tab back to the picture');
+      await press(client, keys.a);
+      assert.equal((await waitExit(client)).exitStatus, 0);
+      const seen = await evaluate(client, 'keysSeen');
+      const taken = seen.filter((k) => k.prevented);
+      assert.deepEqual(taken, [{ key: 'a', target: 'screen', prevented: true }],
+        `only the last key on the picture goes to the program: ${JSON.stringify(seen)}`);
+      assert.equal(seen.filter((k) => k.key === 'Tab').length, 9, 'every Tab was seen');
+    });
+}
+
+// Reload keys stay the browser's while the program waits (headless Chromium carries out no
+// browser shortcut, so the test sees the page leave the key alone and the program go on).
+for (const row of [
+  { name: 'F5', key: { key: 'F5', code: 'F5', windowsVirtualKeyCode: 116 } },
+  { name: 'Ctrl+R', key: { key: 'r', code: 'KeyR', windowsVirtualKeyCode: 82, modifiers: 2 } },
+  { name: 'Ctrl+Shift+R', key: { key: 'R', code: 'KeyR', windowsVirtualKeyCode: 82, modifiers: 10 } },
+  { name: 'Tab', key: tab },
+]) {
+  test(`intersect: ${row.name} during the final wait is the browser's and does not end the program`, async (client, base) => {
+    await openProgram(client, base, 'intersect');
+    await waitPicture(client);
+    await recordKeys(client);
+    await evaluate(client, `document.getElementById('screen').focus()`);
+    await press(client, row.key);
+    await sleep(150);
+    assert.equal((await state(client)).exitStatus, null, 'the program still waits');
+    assert.deepEqual(await evaluate(client, 'keysSeen.map((k) => k.prevented)'), [false]);
+  });
+}
+
+// ---- Accessibility ----
+
+test('intersect: the picture is named, and its six report lines are its description, from the program', async (client, base) => {
+  await openProgram(client, base, 'intersect');
+  await waitPicture(client);
+  await client.DOM.enable();
+  const { root } = await client.DOM.getDocument({ depth: 0 });
+  const { nodeId } = await client.DOM.querySelector({ nodeId: root.nodeId, selector: '#screen' });
+  const { nodes } = await client.Accessibility.getPartialAXTree({ nodeId, fetchRelatives: false });
+  const canvasNode = nodes[0];
+  assert.equal(canvasNode.role.value, 'image');
+  assert.match(canvasNode.name.value, /two straight lines.*report of where they cross/);
+  // The program's own texts, as its call log of the golden run has them.
+  const drawn = fs.readFileSync(path.join(golden, 'intersect.log'), 'latin1').split('\n')
+    .filter((l) => l.startsWith('text_at ')).map((l) => JSON.parse(l.replace(/^text_at -?\d+ -?\d+ /, '')));
+  assert.equal(drawn.length, 6);
+  assert.equal(canvasNode.description?.value, drawn.join(' ').replace(/ +/g, ' ')); // spaces run together
+  assert.deepEqual(await evaluate(client, `[...document.querySelectorAll('#picture-text p')].map((p) => p.textContent)`), drawn);
+  // Not a copy in the page: its own files hold none of the report's words.
+  for (const file of ['intersect.html', 'intersect-plot.html', 'page.js', 'page.css']) {
+    assert.ok(!fs.readFileSync(path.join(pageDir, file), 'utf8').includes('Schnittpunkt'), file);
+  }
+});
+
+test('intersect: the focused picture has a visible focus ring inside its border', async (client, base) => {
+  await openProgram(client, base, 'intersect');
+  await waitPicture(client);
+  const ring = async () => {
+    const r = await evaluate(client, `(() => { const b = document.getElementById('screen').getBoundingClientRect();
+      return { x: b.left + 4, y: b.top + b.height / 2 }; })()`);
+    const shot = await client.Page.captureScreenshot({ format: 'png', clip: { x: r.x, y: r.y, width: 1, height: 1, scale: 1 } });
+    const png = PNG.sync.read(Buffer.from(shot.data, 'base64'));
+    return [png.data[0], png.data[1], png.data[2]];
+  };
+  await evaluate(client, `document.getElementById('screen').focus()`);
+  const focusedColour = await ring();
+  await evaluate(client, `document.getElementById('console').focus()`);
+  const blurredColour = await ring();
+  assert.deepEqual(blurredColour, [0, 0, 0], 'the border without the focus');
+  assert.ok(focusedColour.reduce((a, b) => a + b, 0) > 3 * 128, `the ring is light: ${focusedColour}`);
+});
+
+for (const file of ['index.html', 'intersect.html', 'intersect-plot.html']) {
+  test(`${file}: one h1, and axe-core finds nothing serious`, async (client, base) => {
+    await navigate(client, base + file);
+    assert.equal(await evaluate(client, `document.querySelectorAll('h1').length`), 1);
+    await assertAccessible(client, file);
+    if (file === 'index.html') return;
+    if (file === 'intersect-plot.html') {
+      await waitFor('the prompt', 10000, () => evaluate(client, `!document.getElementById('line').disabled`));
+      await assertAccessible(client, `${file} at its prompt`);
+      await client.Input.insertText({ text: 'axe.plt' });
+      await press(client, keys.enter);
+    }
+    await waitPicture(client);
+    await assertAccessible(client, `${file} waiting for its key`);
+    await press(client, keys.enter);
+    await waitExit(client);
+    if (file === 'intersect-plot.html') {
+      await waitFor('the download link', 5000, () => evaluate(client, `!document.getElementById('download').hidden`));
+    }
+    await assertAccessible(client, `${file} after the end`);
+  });
+}
+
+// ---- The software real in WebAssembly ----
+
+// A return address costs a walk of the JavaScript stack (emscripten's offset converter reads
+// it from new Error().stack); the run works one out only for a stop.
+test('intersect and intersect-plot: a whole run works out no return address; a stop does', async (client, base) => {
+  const { identifier } = await client.Page.addScriptToEvaluateOnNewDocument({ source: `window.stacksRead = 0;
+    Error.prepareStackTrace = (error, frames) => { ++stacksRead;
+      return String(error) + frames.map((f) => '\\n    at ' + f).join(''); };` });
+  try {
+    await openProgram(client, base, 'intersect');
+    await waitPicture(client);
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    assert.equal(await evaluate(client, 'stacksRead'), 0, 'intersect');
+    await answerPrompt(client, base, 'plot.plt');
+    await waitPicture(client);
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    assert.equal(await evaluate(client, 'stacksRead'), 0, 'intersect-plot');
+    await answerPrompt(client, base, 'LPT1');
+    assert.equal((await waitExit(client)).exitStatus, 152);
+    assert.ok(await evaluate(client, 'stacksRead') >= 1, 'the stop works out its code location');
+  } finally {
+    await client.Page.removeScriptToEvaluateOnNewDocument({ identifier });
+  }
+});
+
 let passed = 0, failed = 0;
 try {
   const base = await startServer(pageDir);
   const client = await startBrowser();
+  // Every test loads the files afresh, so that the Fetch domain and the network emulation see them.
+  await client.Network.enable();
+  await client.Network.setCacheDisabled({ cacheDisabled: true });
+  // The page has the focus, as in a window in front: focus rings show as a person sees them.
+  await client.Emulation.setFocusEmulationEnabled({ enabled: true });
   const pageErrors = [];
   client.Runtime.exceptionThrown((e) => pageErrors.push(e.exceptionDetails.exception?.description ?? e.exceptionDetails.text));
   for (const { name, body } of tests) {

@@ -1,7 +1,0 @@
-#include "platform/runtime.h"
-#include "platform/soft_extended.h"
-
-void soft_extended_fault(int number, const void* where)
-{
-    runtime_error(number, where);
-}

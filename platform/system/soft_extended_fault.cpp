@@ -1,0 +1,7 @@
+#include "platform/system/runtime.h"
+#include "platform/base/soft_extended.h"
+
+void soft_extended_fault(int number, const void* where)
+{
+    runtime_error(number, where);
+}

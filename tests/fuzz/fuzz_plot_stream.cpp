@@ -1,0 +1,42 @@
+// The viewer's reader of the HP-GL/2 stream on any bytes: it accepts or refuses with a
+// reason, never crashes or hangs; what it accepts the SVG writer and the --info report
+// draw whole, every stroke with a point at least.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "view/plot_info.h"
+#include "view/plot_stream.h"
+#include "view/svg_writer.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* why)
+{
+    std::fprintf(stderr, "read_plot_stream: %s\n", why);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    PlotDrawing drawing;
+    std::string error;
+    if (!read_plot_stream(bytes, drawing, error)) {
+        if (error.empty()) fail("refused without a reason");
+        return 0;
+    }
+    if (!error.empty()) fail("accepted with a reason");
+    for (const PlotStroke& stroke : drawing.strokes)
+        if (stroke.points.empty() || stroke.pen <= 0) fail("a stroke without a point or a pen");
+    std::string svg, info;
+    write_plot_svg(drawing, svg);
+    if (svg.size() < 7 || svg.compare(svg.size() - 7, 7, "</svg>\n") != 0) fail("an SVG document cut short");
+    write_plot_info(drawing, info);
+    if (info.rfind("Page: A4 ", 0) != 0) fail("an --info report without its page");
+    return 0;
+}

@@ -1,4 +1,0 @@
-// Must not compile: only decimal literals are parsed.
-#include "platform/soft_extended.h"
-
-const SoftExtended hexadecimal = 0x1p-3_ext;

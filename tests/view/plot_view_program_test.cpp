@@ -1,0 +1,441 @@
+// intersect-plot-view as a person runs it: the golden plots drawn as PDF, SVG and PNG and
+// read back with independent tools (poppler's pdfinfo, pdftotext and pdftoppm, rsvg-convert,
+// Inkscape, hp2xx); --info; the errors on bad input, nothing written where it fails.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/png_read.h"
+#include "tests/support/run_process.h"
+
+namespace {
+
+const std::string viewer = INTERSECT_PLOT_VIEW_PATH;
+
+std::string golden(const std::string& name) { return std::string(INTERSECT_SOURCE_DIR_PATH) + "/tests/golden/" + name; }
+
+// A fresh directory of the test's own, removed with everything in it at the end.
+struct ScratchDir {
+    std::string path;
+    ScratchDir()
+    {
+        std::string pattern = temp_path("view_XXXXXX");
+        path = mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~ScratchDir()
+    {
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+ProcessResult run_tool(const std::string& tool, const std::vector<std::string>& args)
+{
+    return run_process(tool, args);
+}
+
+std::string squeezed(const std::string& line)
+{
+    std::string out;
+    for (char c : line) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+const char* const report_lines[] = {
+    "Schnitt zweier Geraden:",
+    "Gerade1; Punkt(-5.00/-2.80) Richtungsvektor( 0.00/ 0.71)",
+    "Gerade2: Punkt( 6.18/ 8.81) Richtungsvektor( 0.99/-0.11)",
+    "Weltgrenzen: X von -20.0 bis 34.1 Y von -20.0 bis 19.4",
+    "1 Einheit entspricht 0.500 cm",
+    "Schnittpunkt: (-5.00/10.06)",
+};
+
+struct Orientation {
+    const char* plot;
+    const char* page_size; // as pdfinfo tells it
+    bool landscape;
+};
+const Orientation orientations[] = {
+    {"intersect-plot-o0.plt", "841.89 x 595.276 pts (A4)", true},
+    {"intersect-plot-o1.plt", "595.276 x 841.89 pts (A4)", false},
+};
+
+TEST(PlotViewProgram, PdfPageSizeAndText)
+{
+    for (const Orientation& o : orientations) {
+        ScratchDir dir;
+        ProcessResult view = run_process(viewer, {golden(o.plot), dir / "plot.pdf"});
+        ASSERT_EQ(view.status, 0) << o.plot << ": " << view.err;
+        EXPECT_EQ(view.out, "");
+        EXPECT_EQ(view.err, "");
+        ProcessResult info = run_tool(INTERSECT_PDFINFO, {dir / "plot.pdf"});
+        ASSERT_EQ(info.status, 0);
+        EXPECT_NE(info.out.find("Page size:       " + std::string(o.page_size)), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos);
+        // The six report lines, found as text, in order.
+        ProcessResult text = run_tool(INTERSECT_PDFTOTEXT, {"-layout", dir / "plot.pdf", "-"});
+        ASSERT_EQ(text.status, 0);
+        std::vector<std::string> lines;
+        for (const std::string& line : lines_of(text.out))
+            if (!squeezed(line).empty() && squeezed(line) != "\f") lines.push_back(squeezed(line));
+        ASSERT_EQ(lines.size(), 6u) << text.out;
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i], report_lines[i]);
+        // Nothing but the PDF is left in the directory: the temporary file is gone.
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"plot.pdf"});
+    }
+}
+
+bool grey_ink(uint32_t rgb)
+{
+    const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    return r == g && g == b && r < 230;
+}
+
+bool green_ink(uint32_t rgb) { return rgb == 0x00AA00; }
+
+struct InkRun {
+    double centre;
+    int width;
+};
+
+// The runs of ink of one kind along one row.
+std::vector<InkRun> runs_of(const RgbImage& image, int row, bool (*ink_of_kind)(uint32_t))
+{
+    std::vector<InkRun> runs;
+    int start = -1;
+    for (int x = 0; x <= image.width; ++x) {
+        const bool ink = x < image.width && ink_of_kind(image.rgb[size_t(row) * image.width + x]);
+        if (ink && start < 0) start = x;
+        if (!ink && start >= 0) {
+            runs.push_back({(start + x - 1) / 2.0, x - start});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+// The x axis's major tick marks on the PDF, rasterised at 1016 dpi: one pixel is one
+// plotter unit, 0.025 mm. A row between the ends of the minor and the major tick marks
+// crosses the major ones alone, and the frame's sides and the y axis, which stands on one
+// of them.
+TEST(PlotViewProgram, MajorTicksStandAtTrueSize)
+{
+    struct Case {
+        Orientation orientation;
+        int area_left, area_bottom; // the plot area's lower-left corner on the page, in pixels from the top left
+        int axis_y;                 // the x axis, plotter units
+        std::vector<int> grey_lines; // the frame's sides and the major ticks between them
+    };
+    std::vector<Case> cases = {
+        {orientations[0], 510, 8400 - 245, 4015, {0, 2007, 4015, 6022, 8030, 10037, 10859}},
+        {orientations[1], 245, 11880 - 510, 5473, {0, 1462, 2924, 4386, 5848, 7310, 7909}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        ASSERT_EQ(run_process(viewer, {golden(c.orientation.plot), dir / "plot.pdf"}).status, 0);
+        const int row = c.area_bottom - (c.axis_y + 40); // 40 units off the axis
+        const int width = c.orientation.landscape ? 11880 : 8400;
+        ProcessResult raster =
+            run_tool(INTERSECT_PDFTOPPM, {"-r", "1016", "-png", "-aa", "no", "-aaVector", "no", "-x", "0", "-y",
+                                          std::to_string(row), "-W", std::to_string(width), "-H", "1", "-singlefile",
+                                          dir / "plot.pdf", dir / "strip"});
+        ASSERT_EQ(raster.status, 0) << raster.err;
+        RgbImage strip;
+        ASSERT_TRUE(read_png_rgb(dir / "strip.png", strip));
+        ASSERT_EQ(strip.width, width);
+        const std::vector<InkRun> runs = runs_of(strip, 0, grey_ink);
+        ASSERT_EQ(runs.size(), c.grey_lines.size()) << c.orientation.plot;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            // Where the stream puts it, to 0.1 mm (4 units), and as wide as "PW0.1" sets.
+            EXPECT_NEAR(runs[i].centre - c.area_left, c.grey_lines[i], 4) << c.orientation.plot << " line " << i;
+            EXPECT_NEAR(runs[i].width, 4, 1) << c.orientation.plot << " line " << i;
+            if (i < 2 || i + 1 == runs.size()) continue;
+            EXPECT_NEAR((runs[i].centre - runs[i - 1].centre) / 40, (c.grey_lines[i] - c.grey_lines[i - 1]) / 40.0, 0.1);
+        }
+        // The first line, pen 2 in green, in the default width of 0.35 mm after "PW".
+        const std::vector<InkRun> green = runs_of(strip, 0, green_ink);
+        ASSERT_EQ(green.size(), 1u);
+        EXPECT_NEAR(green[0].width, 14, 1);
+        if (c.orientation.landscape) {
+            // The built-in plot as its report states it: "1 Einheit entspricht 0.500 cm", and
+            // major ticks 10 units apart, so 50 mm. The plot program stretches the world window
+            // (270.5 mm) onto the plot area's 10859 units (271.475 mm), so the ticks stand
+            // 50.18 mm apart: the tolerance is that stretch, not the viewer's.
+            for (size_t i = 2; i + 1 < runs.size(); ++i)
+                EXPECT_NEAR((runs[i].centre - runs[i - 1].centre) / 40, 10 * 5.0, 0.25) << "ticks " << i - 1 << " and " << i;
+        }
+    }
+}
+
+// An image without its labels, as black ink on white: hp2xx's of the stream, and ours of
+// the PDF, both at 100 dpi.
+struct Ink {
+    int width = 0, height = 0;
+    std::vector<bool> at;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // the ink's bounding box
+};
+
+Ink ink_of(const RgbImage& image)
+{
+    Ink ink;
+    ink.width = image.width;
+    ink.height = image.height;
+    ink.at.resize(image.rgb.size());
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t rgb = image.rgb[size_t(y) * image.width + x];
+            const bool dark = (rgb >> 16 & 0xFF) < 250 || (rgb >> 8 & 0xFF) < 250 || (rgb & 0xFF) < 250;
+            ink.at[size_t(y) * image.width + x] = dark;
+            if (dark) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+            }
+        }
+    return ink;
+}
+
+std::string box_of(const Ink& ink)
+{
+    return "(" + std::to_string(ink.left) + "," + std::to_string(ink.top) + ")-(" + std::to_string(ink.right) + "," +
+           std::to_string(ink.bottom) + ")";
+}
+
+// The ink of a that has no ink of b within reach pixels, the two laid on each other by the
+// top-left corners of their bounding boxes.
+int strays(const Ink& a, const Ink& b, int reach)
+{
+    int count = 0;
+    for (int y = a.top; y <= a.bottom; ++y)
+        for (int x = a.left; x <= a.right; ++x) {
+            if (!a.at[size_t(y) * a.width + x]) continue;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx) {
+                    const int bx = x - a.left + b.left + dx, by = y - a.top + b.top + dy;
+                    near = bx >= 0 && by >= 0 && bx < b.width && by < b.height && b.at[size_t(by) * b.width + bx];
+                }
+            if (!near) ++count;
+        }
+    return count;
+}
+
+// Every stroke of the golden streams where hp2xx, an independent reader, puts it: the two
+// rasterised without the labels (the fonts differ), laid on each other by the frame's
+// corner, and no ink of either more than 2 pixels (0.5 mm) from ink of the other.
+TEST(PlotViewProgram, StrokesWhereAnotherReaderPutsThem)
+{
+    for (const Orientation& o : orientations) {
+        ScratchDir dir;
+        const std::string stream = read_file(golden(o.plot));
+        const std::string unlabelled = std::regex_replace(stream, std::regex("LB[^\x03]*\x03;"), "");
+        ASSERT_LT(unlabelled.size(), stream.size());
+        write_bytes(dir / "plot.plt", unlabelled);
+        // hp2xx reads HP-GL without the PCL around it and draws the plot's coordinates upright
+        // without RO; in true size (-t), every pen black.
+        const std::string hpgl = std::regex_replace(std::regex_replace(unlabelled, std::regex("\x1b(E|%0B)"), ""),
+                                                    std::regex("RO90"), "");
+        write_bytes(dir / "plot.hpgl", hpgl);
+        ProcessResult theirs = run_tool(INTERSECT_HP2XX, {"-q", "-m", "png", "-t", "-d", "100", "-c", "11111111", "-f",
+                                                          dir / "hp2xx.png", dir / "plot.hpgl"});
+        ASSERT_EQ(theirs.status, 0) << theirs.err;
+        ASSERT_EQ(run_process(viewer, {dir / "plot.plt", dir / "plot.pdf"}).status, 0);
+        ASSERT_EQ(run_tool(INTERSECT_PDFTOPPM,
+                           {"-r", "100", "-png", "-singlefile", dir / "plot.pdf", dir / "ours"}).status, 0);
+        RgbImage hp2xx_image, our_image;
+        ASSERT_TRUE(read_png_rgb(dir / "hp2xx.png", hp2xx_image));
+        ASSERT_TRUE(read_png_rgb(dir / "ours.png", our_image));
+        const Ink hp2xx_ink = ink_of(hp2xx_image), our_ink = ink_of(our_image);
+        SCOPED_TRACE(std::string(o.plot) + ": hp2xx's ink " + box_of(hp2xx_ink) + ", ours " + box_of(our_ink));
+        // The frame is as large in both, to the pixel that hp2xx adds on each side.
+        EXPECT_NEAR(our_ink.right - our_ink.left, hp2xx_ink.right - hp2xx_ink.left, 2);
+        EXPECT_NEAR(our_ink.bottom - our_ink.top, hp2xx_ink.bottom - hp2xx_ink.top, 2);
+        // The frame's corner where the sheet has the plot area: 12.75 or 6.125 mm in from the
+        // left; the line is 0.1 mm wide and smoothed, so the ink may begin in the pixel before.
+        const double left_mm = o.landscape ? 12.75 : 6.125;
+        EXPECT_NEAR(our_ink.left, left_mm * 100 / 25.4, 1.5) << o.plot;
+        EXPECT_EQ(strays(hp2xx_ink, our_ink, 2), 0) << o.plot << ": hp2xx's ink without ours";
+        EXPECT_EQ(strays(our_ink, hp2xx_ink, 2), 0) << o.plot << ": our ink without hp2xx's";
+    }
+}
+
+TEST(PlotViewProgram, SvgAndPngOpenElsewhere)
+{
+    for (const Orientation& o : orientations) {
+        ScratchDir dir;
+        ASSERT_EQ(run_process(viewer, {golden(o.plot), dir / "plot.svg"}).status, 0);
+        ASSERT_EQ(run_process(viewer, {"--dpi", "100", golden(o.plot), dir / "plot.png"}).status, 0);
+        // The SVG's text layer holds the report lines.
+        const std::string svg = read_file(dir / "plot.svg");
+        EXPECT_NE(svg.find(">1 Einheit entspricht 0.500  cm</text>"), std::string::npos);
+        // rsvg-convert and Inkscape open it; both draw the sheet at true size.
+        ProcessResult rsvg = run_tool(INTERSECT_RSVG_CONVERT, {"-d", "100", "-p", "100", "-b", "white", "-o", dir / "rsvg.png", dir / "plot.svg"});
+        ASSERT_EQ(rsvg.status, 0) << rsvg.err;
+        RgbImage rsvg_image, png_image;
+        ASSERT_TRUE(read_png_rgb(dir / "rsvg.png", rsvg_image));
+        ASSERT_TRUE(read_png_rgb(dir / "plot.png", png_image));
+        const int long_side = 1169, short_side = 827; // 297 and 210 mm at 100 dpi
+        EXPECT_NEAR(png_image.width, o.landscape ? long_side : short_side, 0);
+        EXPECT_NEAR(png_image.height, o.landscape ? short_side : long_side, 0);
+        EXPECT_NEAR(rsvg_image.width, png_image.width, 1);
+        EXPECT_NEAR(rsvg_image.height, png_image.height, 1);
+        // The same strokes in the SVG and the PNG.
+        const Ink svg_ink = ink_of(rsvg_image), png_ink = ink_of(png_image);
+        EXPECT_NEAR(svg_ink.left, png_ink.left, 1);
+        EXPECT_NEAR(svg_ink.top, png_ink.top, 1);
+        EXPECT_EQ(strays(svg_ink, png_ink, 1), 0) << o.plot;
+        EXPECT_EQ(strays(png_ink, svg_ink, 1), 0) << o.plot;
+        setenv("HOME", dir.path.c_str(), 1); // Inkscape keeps its preferences there
+        ProcessResult inkscape = run_tool(INTERSECT_INKSCAPE, {"--export-type=png", "--export-dpi=50",
+                                                               "--export-filename=" + (dir / "inkscape.png"), dir / "plot.svg"});
+        ASSERT_EQ(inkscape.status, 0) << inkscape.err;
+        RgbImage inkscape_image;
+        ASSERT_TRUE(read_png_rgb(dir / "inkscape.png", inkscape_image));
+        EXPECT_NEAR(inkscape_image.width, o.landscape ? 585 : 413, 1);
+    }
+}
+
+TEST(PlotViewProgram, InfoTellsWhatPlottingTakes)
+{
+    ProcessResult info = run_process(viewer, {"--info", golden("intersect-plot-o0.plt")});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.err, "");
+    const std::vector<std::string> lines = lines_of(info.out);
+    ASSERT_GE(lines.size(), 11u) << info.out;
+    EXPECT_EQ(lines[0], "Page: A4 landscape, the plot rotated by 90 degrees; plot area 271.50 x 197.75 mm");
+    EXPECT_EQ(lines[1], "Pen  Colour                  Strokes  Pen-down length");
+    // Pen 2 draws the first line, 7909 units; pen 7 the 58 tick marks; pen 8 the frame
+    // (2 x 10859 + 2 x 7909) and the axes (10859 + 7909): 56304 units, 1407.6 mm.
+    EXPECT_EQ(lines[2], "  2  green          #00AA00        1       197.7 mm");
+    EXPECT_EQ(lines[4].substr(0, 39), "  7  light grey     #AAAAAA       58   ");
+    EXPECT_EQ(lines[5], "  8  dark grey      #555555        3      1407.6 mm");
+    EXPECT_EQ(lines[8], "Labels: 6, 250 characters, in pen 3");
+    EXPECT_EQ(lines[9], "Pen changes: 4");
+    EXPECT_EQ(lines[10].rfind("Estimated plotting time: ", 0), 0u);
+    EXPECT_NE(lines[10].find("at 20 cm/s (the stream's VS)"), std::string::npos);
+}
+
+// Bad input: one line on standard error that says what is wrong, status 1 (2 for a wrong
+// command line), and nothing written: OUT neither made nor touched, no temporary file left.
+TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
+{
+    ScratchDir dir;
+    const std::string stream = read_file(golden("intersect-plot-o0.plt"));
+    write_bytes(dir / "empty.plt", "");
+    write_bytes(dir / "cut.plt", stream.substr(0, stream.size() / 2));
+    write_bytes(dir / "text.plt", "Dies ist kein Plot.\n");
+    write_bytes(dir / "good.plt", stream);
+    write_bytes(dir / "kept.pdf", "kept");
+    mkdir((dir / "locked").c_str(), 0555);
+    mkdir((dir / "folder.pdf").c_str(), 0755);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string v = "intersect-plot-view: ";
+    std::vector<Case> cases = {
+        {{dir / "missing.plt", dir / "kept.pdf"}, 1, v + dir / "missing.plt: No such file or directory\n"},
+        {{dir / "empty.plt", dir / "kept.pdf"}, 1, v + dir / "empty.plt: empty: no plot stream in it\n"},
+        {{dir / "cut.plt", dir / "kept.pdf"}, 1,
+         v + dir / "cut.plt: truncated: the stream ends without the closing PCL reset (ESC E)\n"},
+        {{dir / "text.plt", dir / "kept.pdf"}, 1,
+         v + dir / "text.plt: not HP-GL/2: it begins with neither the PCL reset nor an HP-GL/2 command\n"},
+        {{dir.path, dir / "kept.pdf"}, 1, v + dir.path + ": Is a directory\n"},
+        // Written whole, then refused at the rename: the temporary file goes again.
+        {{dir / "good.plt", dir / "folder.pdf"}, 1, v + "cannot write " + dir / "folder.pdf: Is a directory\n"},
+        {{dir / "good.plt", dir / "good.plt/plot.png"}, 1,
+         v + "cannot write " + dir / "good.plt/plot.png: Not a directory\n"},
+        {{dir / "good.plt", dir / "no/such/dir/plot.svg"}, 1,
+         v + "cannot write " + dir / "no/such/dir/plot.svg: No such file or directory\n"},
+        {{dir / "good.plt", dir / "plot.eps"}, 2,
+         v + dir / "plot.eps: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
+        {{dir / "good.plt", dir / "plot"}, 2,
+         v + dir / "plot: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
+        {{dir / "good.plt"}, 2, v + "give a PLOT and an OUT\nTry 'intersect-plot-view --help'.\n"},
+        {{"--bogus", dir / "good.plt", dir / "plot.pdf"}, 2,
+         v + "unknown option --bogus\nTry 'intersect-plot-view --help'.\n"},
+        {{"--info"}, 2, v + "--info takes one PLOT\nTry 'intersect-plot-view --help'.\n"},
+    };
+    // Root writes into a directory without write permission all the same.
+    if (geteuid() != 0)
+        cases.push_back({{dir / "good.plt", dir / "locked/plot.pdf"}, 1,
+                         v + "cannot write " + dir / "locked/plot.pdf: Permission denied\n"});
+    for (const Case& c : cases) {
+        ProcessResult run = run_process(viewer, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(read_file(dir / "kept.pdf"), "kept");
+    std::vector<std::string> expected{"cut.plt", "empty.plt", "folder.pdf", "good.plt", "kept.pdf", "locked", "text.plt"};
+    EXPECT_EQ(dir.files(), expected);
+}
+
+TEST(PlotViewProgram, StandardInputAndHelp)
+{
+    ScratchDir dir;
+    ProcessResult view = run_process(viewer, {"-", dir / "plot.svg"}, read_file(golden("intersect-plot-o1.plt")));
+    ASSERT_EQ(view.status, 0) << view.err;
+    EXPECT_NE(read_file(dir / "plot.svg").find("width=\"210mm\" height=\"297mm\""), std::string::npos);
+    ProcessResult help = run_process(viewer, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N] PLOT OUT\n", 0), 0u);
+    EXPECT_NE(help.out.find("intersect-plot-view plot.plt plot.pdf && lp plot.pdf"), std::string::npos);
+    ProcessResult version = run_process(viewer, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(lines_of(version.out).at(0), "intersect-plot-view 1.0");
+}
+
+// scripts/preview.sh, a call of the viewer: the golden plot upright, both lines in their
+// colours; the picture's name made from the plot's, also without an extension; OUT's
+// extension picks the format.
+TEST(PlotViewProgram, PreviewScriptCallsTheViewer)
+{
+    ScratchDir dir;
+    write_bytes(dir / "noext", read_file(golden("intersect-plot-o0.plt")));
+    const std::string script = std::string(INTERSECT_SOURCE_DIR_PATH) + "/scripts/preview.sh";
+    const std::string viewer_dir = std::filesystem::path(viewer).parent_path();
+    auto on_path = [&] { setenv("PATH", (viewer_dir + ":" + std::getenv("PATH")).c_str(), 1); };
+    ProcessResult png = run_process("/bin/bash", {script, dir / "noext"}, {}, on_path);
+    ASSERT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(png.out, dir / "noext.png\n");
+    RgbImage image;
+    ASSERT_TRUE(read_png_rgb(dir / "noext.png", image));
+    EXPECT_GT(image.width, image.height) << "landscape, as on the screen";
+    int green = 0, cyan = 0;
+    for (const uint32_t rgb : image.rgb) {
+        green += rgb == 0x00AA00;
+        cyan += rgb == 0x00AAAA;
+    }
+    EXPECT_GT(green, 500) << "line 1, pen 2";
+    EXPECT_GT(cyan, 500) << "line 2 and the labels, pen 3";
+    ProcessResult svg = run_process("/bin/bash", {script, dir / "noext", dir / "out.svg"}, {}, on_path);
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    EXPECT_EQ(read_file(dir / "out.svg").rfind("<?xml", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+// What a person sending the plot to a plotter wants to know: the page, the pens used with
+// their pen-down length, the pen-up travel, the labels and an estimate of the plotting time.
+#pragma once
+
+#include <string>
+
+#include "view/plot_stream.h"
+
+// The speed assumed when the stream sets none (VS), in cm/s, and the time a pen change
+// takes, in seconds.
+constexpr double assumed_pen_speed = 40;
+constexpr double pen_change_seconds = 2;
+
+void write_plot_info(const PlotDrawing& drawing, std::string& out);

@@ -1,0 +1,31 @@
+// The plotter's page: an A4 sheet with the plot area of 7910 x 10860 plotter units
+// (197.75 x 271.5 mm) in its middle, shown turned so that the plot's x axis reads from left
+// to right: landscape when the stream rotates by 90 or 270 degrees, portrait otherwise.
+// The pens: each in the screen's colour of its number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "view/plot_stream.h"
+
+struct PlotPage {
+    double width_mm, height_mm;     // the sheet as shown
+    double area_left_mm, area_bottom_mm; // the plot area's lower-left corner on it
+    double area_width, area_height; // the plot area, in plotter units
+};
+
+void plot_page_of(const PlotDrawing& drawing, PlotPage& page);
+
+// How far outside the plot area the ink may reach, in plotter units: the plotter clips the
+// pen's path to the plot area, and the widest pen's ink stands half its width beyond it.
+double ink_margin_of(const PlotDrawing& drawing);
+
+struct PenColour {
+    uint8_t r, g, b;
+};
+// Pen 0 holds no pen; pens above 15 take the colour of their number modulo 16.
+void pen_colour_of(int pen, PenColour& colour);
+const char* pen_colour_name(int pen);
+// "#RRGGBB".
+std::string pen_colour_hex(int pen);
