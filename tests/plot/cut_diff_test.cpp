@@ -17,6 +17,7 @@
 #include "plot/fit.h"
 #include "plot/plot_state.h"
 #include "tests/support/child_process.h"
+#include "tests/support/emulator.h"
 #include "tests/plot/cut_reference.h"
 #include "tests/support/mpfr_ref.h"
 
@@ -312,7 +313,8 @@ private:
 
 TEST(CutDifferential, EveryKindOfSegmentMatchesTheOldCutAndMapping)
 {
-    const long per_setup = 1000000 / scale;
+    // Under an emulator (a cross-build's tests) a twentieth again: its time limit is the same.
+    const long per_setup = 1000000 / scale / (emulator_command.empty() ? 1 : 20);
     for (const WindowSetup& s : setups()) {
         apply(s);
         Generator gen(s.clip, 21);
@@ -391,7 +393,7 @@ TEST(CutDifferential, FaultsStopTheSameWayWithTheTrapsOn)
     std::vector<WindowSetup> all = setups();
     all.push_back(wide_scale_setup());
     std::mt19937_64 rng(21);
-    const int count = 3000 / scale;
+    const int count = 3000 / scale / (emulator_command.empty() ? 1 : 10);  // every child emulated
     int stopped = 0;
     for (int i = 0; i < count; ++i) {
         const WindowSetup& s = all[size_t(i) % all.size()];
