@@ -1,8 +1,8 @@
 // The cost of the build's arithmetic (the x87 or the software real) in the whole program:
 // the whole picture from set_up_plot to end_drawing, and the plot path per segment (clip,
 // map, HP-GL/2 through the 128-byte buffer) beside the floor that its hand-overs set.
-// Prints "name value" lines, medians of --runs runs; scripts/bench.sh sets a release build
-// and a software-real build side by side.
+// Prints "name value" lines, medians of --runs runs; scripts/bench.sh runs a release build
+// and a software-real build in turn, one run each, and takes the ratios run by run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,20 +34,28 @@ double median(std::vector<double> v)
 // Seconds per picture, over `count` pictures.
 double pictures(bool plotter, int count, const std::string& path)
 {
-    if (!plotter) select_plot_channel(plot_channel_parallel);
+    // The plot file is opened once, before the clock starts, and the pictures follow one
+    // another in it: the figure is the pictures', not that of emptying and reopening a file.
+    if (plotter) {
+        bench_remove_scratch(path);
+        bench_open_channel(path.c_str());
+    } else {
+        select_plot_channel(plot_channel_parallel);
+    }
     const Clock::time_point t0 = Clock::now();
     for (int i = 0; i < count; ++i) {
-        if (plotter) bench_open_channel(path.c_str());
         prepare_drawing(plotter);
         draw_picture();
     }
+    const double t = seconds_since(t0);
     if (plotter) close_plot_channel();
-    return seconds_since(t0) / count;
+    return t / count;
 }
 
 // Seconds per segment of the plot path; bytes receives the size of the plot.
 double plot_path(const std::vector<Segment>& segs, const std::string& path, long& bytes)
 {
+    bench_remove_scratch(path);
     const Clock::time_point t0 = Clock::now();
     bench_open_channel(path.c_str());
     bench_set_up(true);

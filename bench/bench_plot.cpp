@@ -60,15 +60,12 @@ std::vector<Segment> make_segments(size_t n, uint64_t seed)
 void plot_segment(Segment s)
 {
     PlotState& st = plot_state;
-    Vec2 a = s.a, b = s.b;
-    clip_segment(a, b, st.clip, st.visible);
-    if (!st.visible && rejected_mapping_is_harmless(a, b)) return;
-    DevPoint sa{}, pa{}, sb{}, pb{};
-    world_to_devices(a, sa, pa);
-    world_to_devices(b, sb, pb);
-    if (st.visible) {
-        plotter_move_to(pa);
-        plotter_draw_to(pb, s.color);
+    CutSegment cut;
+    cut.pa = cut.pb = DevPoint{};
+    cut_and_map(s.a, s.b, cut);
+    st.visible = cut.visible;
+    if (cut.visible) {
+        plotter_stroke(cut.pa, cut.pb, s.color);
     }
 }
 

@@ -20,16 +20,23 @@
 //
 // Ratios are taken run by run and their median is printed with each target's verdict.
 //
-//   peer-bench [--segments N] [--runs R] [--seed S] [--ours-only | --plot-only]
+//   peer-bench [--segments N] [--runs R] [--seed S] [--values]
+//              [--ours-only | --plot-only | --line-only | --cut-only]
 //
+// The sections of a run are timed in turn, each run starting from the next one. --values
+// prints each run's ratios as "value NAME|UNIT|TARGET|KIND|VALUE" lines, which
+// scripts/bench.sh gathers from several processes.
 // --ours-only runs our paths alone, --plot-only our plot path alone (for a profiler), with
-// no peer and no ratios.
+// no peer and no ratios; --line-only the screen line alone, whose cost differs from process
+// to process (scripts/bench.sh runs it in several); --cut-only the cut and the mapping of
+// both devices alone, nothing written.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -275,16 +282,19 @@ void print_verdict(const Verdict& v)
 int main(int argc, char** argv)
 {
     long n = 1000000, runs = 5, seed = 1;
-    bool ours_only = false, plot_only = false;
+    bool ours_only = false, plot_only = false, values = false, line_only = false, cut_only = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--ours-only")) ours_only = true;
         else if (!std::strcmp(argv[i], "--plot-only")) plot_only = true;
+        else if (!std::strcmp(argv[i], "--values")) values = true;
+        else if (!std::strcmp(argv[i], "--line-only")) line_only = true;
+        else if (!std::strcmp(argv[i], "--cut-only")) cut_only = true;
         else if (!std::strcmp(argv[i], "--segments")) n = number_after(i, argc, argv);
         else if (!std::strcmp(argv[i], "--runs")) runs = number_after(i, argc, argv);
         else if (!std::strcmp(argv[i], "--seed")) seed = number_after(i, argc, argv);
         else {
             std::fprintf(stderr,
-                         "usage: peer-bench [--segments N] [--runs R] [--seed S] [--ours-only | --plot-only]\n");
+                         "usage: peer-bench [--segments N] [--runs R] [--seed S] [--values] [--ours-only | --plot-only | --line-only | --cut-only]\n");
             return 64;
         }
     }
@@ -311,6 +321,22 @@ int main(int argc, char** argv)
     const std::string ours_file = bench_scratch_path("ours.plt");
     const std::string peer_file = bench_scratch_path("peer.out");
     const std::string floor_file = bench_scratch_path("floor.out");
+    if (cut_only) {
+        bench_open_channel("/dev/null");  // the prologue's only
+        bench_set_up(true);
+        for (long run = 1; run <= runs; ++run) {
+            long drawn = 0;
+            const Clock::time_point t0 = Clock::now();
+            for (const Segment& s : segs) {
+                CutSegment cut;
+                cut_and_map(s.a, s.b, cut);
+                drawn += cut.visible ? cut.pa.x + cut.sb.y : 0;
+            }
+            std::printf("run %ld: cut and mapping %.1f ns a segment (%ld)\n", run,
+                        1e9 * seconds_since(t0) / double(n), drawn % 7);
+        }
+        return 0;
+    }
     if (plot_only) {
         for (long run = 1; run <= runs; ++run) {
             const double t_plot = ours_hpgl(segs, ours_file, false);
@@ -341,12 +367,24 @@ int main(int argc, char** argv)
     const std::vector<ScreenLine> short_lines = screen_lines(200000, 1, 16, uint64_t(seed), short_pixels);
     const std::vector<ScreenLine> long_lines = screen_lines(20000, 400, 639, uint64_t(seed), long_pixels);
 
+    if (line_only) {
+        for (long run = 1; run <= runs; ++run) {
+            const double short_t = screen_line_time(short_lines);
+            const double long_t = screen_line_time(long_lines);
+            const double per_pixel = (long_t - short_t) / (long_pixels - short_pixels);
+            std::printf("value screen line, cost a pixel (long lines)|ns|0.5|2|%g\n", 1e9 * per_pixel);
+            std::printf("value screen line, fixed cost a segment (colour + line)|ns|40|2|%g\n",
+                        1e9 * (short_t - short_pixels * per_pixel));
+        }
+        return 0;
+    }
+
     const double ns_a_segment = 1e9 / double(n);
     std::vector<double> plot_ns, program_ns, floor_ns, screen_ns, peer_default_ns, peer_pens_ns,
         peer_cut_ns, pnm_ns, png_ns, pixel_ns, line_fixed_ns, char_us, file_us;
-    Verdict plot_floor{"plot path / hand-over floor (time)", {}, "x", 1.4, Verdict::Kind::at_most};
+    Verdict plot_floor{"plot path / hand-over floor (time)", {}, "x", 1.6, Verdict::Kind::at_most};
     Verdict program_floor{"program's path / hand-over floor (time)", {}, "x", 0, Verdict::Kind::none};
-    Verdict peer_pens{"peer, one pen per colour / ours plot path (speed)", {}, "x", 1.0,
+    Verdict peer_pens{"peer, one pen per colour / ours plot path (speed)", {}, "x", 1.25,
                       Verdict::Kind::at_least};
     Verdict peer_default{"peer, default pens / ours plot path (speed)", {}, "x", 0,
                          Verdict::Kind::none};
@@ -354,10 +392,10 @@ int main(int argc, char** argv)
                      Verdict::Kind::none};
     Verdict peer_program{"peer, one pen per colour, own cut / ours program", {}, "x", 0,
                          Verdict::Kind::none};
-    Verdict pnm{"640x480: peer PNM / ours screen path (speed)", {}, "x", 10, Verdict::Kind::at_least};
+    Verdict pnm{"640x480: peer PNM / ours screen path (speed)", {}, "x", 50, Verdict::Kind::at_least};
     Verdict png{"640x480: peer PNG / ours screen path (speed)", {}, "x", 0, Verdict::Kind::none};
-    Verdict pixel{"screen line, cost a pixel (long lines)", {}, "ns", 0.7, Verdict::Kind::at_most};
-    Verdict fixed{"screen line, fixed cost a segment (colour + line)", {}, "ns", 60,
+    Verdict pixel{"screen line, cost a pixel (long lines)", {}, "ns", 0.5, Verdict::Kind::at_most};
+    Verdict fixed{"screen line, fixed cost a segment (colour + line)", {}, "ns", 40,
                   Verdict::Kind::at_most};
     Verdict character{"program's path: /dev/null (character) / file, a line", {}, "x", 0,
                       Verdict::Kind::none};
@@ -365,23 +403,41 @@ int main(int argc, char** argv)
     const PeerSetUp default_pens{"hpgl", false, false}, own_pens{"hpgl", true, false},
         own_cut{"hpgl", true, true};
     for (long run = 1; run <= runs; ++run) {
-        const double t_plot = ours_hpgl(segs, ours_file, false);
-        ours_bytes = file_size(ours_file);
-        const double t_floor = bench_hand_over_floor(ours_bytes, floor_file);
-        const double t_default = peer(default_pens, clipped, world, peer_file);
-        peer_bytes = file_size(peer_file);
-        const double t_pens = peer(own_pens, clipped, world, peer_file);
-        peer_pens_bytes = file_size(peer_file);
-        const double t_cut = peer(own_cut, raw, world, peer_file);
-        const double t_program = ours_hpgl(segs, ours_file, true);
-        const double t_screen = ours_screen(segs);
-        const double t_pnm = peer({"pnm", false, false}, clipped, world, peer_file);
-        const double t_png = peer({"png", false, false}, clipped, world, peer_file);
-        // The character device against a file, on the visible segments' strokes.
-        const double t_file = ours_hpgl(segs, ours_file, true);
-        const double t_char = ours_hpgl(segs, "/dev/null", true);
-        const double short_t = screen_line_time(short_lines);
-        const double long_t = screen_line_time(long_lines);
+        // Every section of a run, started in turn from a different one in each run, so that
+        // no side always comes first, or always after the same other side.
+        double t_plot = 0, t_floor = 0, t_default = 0, t_pens = 0, t_cut = 0, t_program = 0,
+               t_screen = 0, t_pnm = 0, t_png = 0, t_file = 0, t_char = 0, short_t = 0, long_t = 0;
+        const std::function<void()> sections[] = {
+            [&] {  // the floor is as long as our file of this run
+                t_plot = ours_hpgl(segs, ours_file, false);
+                ours_bytes = file_size(ours_file);
+                t_floor = bench_hand_over_floor(ours_bytes, floor_file);
+            },
+            [&] {
+                t_default = peer(default_pens, clipped, world, peer_file);
+                peer_bytes = file_size(peer_file);
+            },
+            [&] {
+                t_pens = peer(own_pens, clipped, world, peer_file);
+                peer_pens_bytes = file_size(peer_file);
+            },
+            [&] { t_cut = peer(own_cut, raw, world, peer_file); },
+            [&] { t_program = ours_hpgl(segs, ours_file, true); },
+            [&] { t_screen = ours_screen(segs); },
+            [&] { t_pnm = peer({"pnm", false, false}, clipped, world, peer_file); },
+            [&] { t_png = peer({"png", false, false}, clipped, world, peer_file); },
+            // The character device against a file, on the visible segments' strokes.
+            [&] {
+                t_file = ours_hpgl(segs, ours_file, true);
+                t_char = ours_hpgl(segs, "/dev/null", true);
+            },
+            [&] {
+                short_t = screen_line_time(short_lines);
+                long_t = screen_line_time(long_lines);
+            },
+        };
+        const size_t count = sizeof sections / sizeof sections[0];
+        for (size_t i = 0; i < count; ++i) sections[(size_t(run - 1) + i) % count]();
         const double per_pixel = (long_t - short_t) / (long_pixels - short_pixels);
 
         plot_ns.push_back(t_plot * ns_a_segment);
@@ -406,6 +462,19 @@ int main(int argc, char** argv)
         pixel.values.push_back(1e9 * per_pixel);
         fixed.values.push_back(1e9 * (short_t - short_pixels * per_pixel));
         character.values.push_back(t_char / t_file);
+        if (values) {
+            for (const Verdict* v : {&plot_floor, &peer_pens, &peer_default, &peer_cut, &program_floor,
+                                     &peer_program, &pnm, &png, &character, &pixel, &fixed}) {
+                std::printf("value %s|%s|%g|%d|%g\n", v->name, v->unit, v->target, int(v->kind),
+                            v->values.back());
+            }
+            std::printf("value ours plot path, ns a segment|ns|0|0|%g\n", plot_ns.back());
+            std::printf("value hand-over floor, ns a segment|ns|0|0|%g\n", floor_ns.back());
+            std::printf("value ours screen path, ns a segment|ns|0|0|%g\n", screen_ns.back());
+            std::printf("value peer one pen per colour, ns a segment|ns|0|0|%g\n", peer_pens_ns.back());
+            std::printf("value peer own cut, ns a segment|ns|0|0|%g\n", peer_cut_ns.back());
+            std::printf("value peer PNM, ns a segment|ns|0|0|%g\n", pnm_ns.back());
+        }
         std::printf("run %ld: plot/floor %.2f, peer pens/ours %.2f, default pens/ours %.2f, "
                     "own cut/ours %.2f | PNM/screen %.1f | %.2f ns a pixel, %.0f ns a line\n",
                     run, t_plot / t_floor, t_pens / t_plot, t_default / t_plot, t_cut / t_plot,

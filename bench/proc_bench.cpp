@@ -2,8 +2,12 @@
 // something drawn on it in the X server of $DISPLAY), and peak resident memory, over
 // several runs; prints the median time, its spread and the largest peak RSS.
 //
-//   proc-bench [--runs R] [--first-frame] [--label TEXT] -- COMMAND [ARGS...]
+//   proc-bench [--runs R] [--first-frame] [--label TEXT]... -- COMMAND [ARGS...] [-- COMMAND ...]
 //
+// Several commands (each after its own "--", each with its --label in order) are run in
+// turn, one run of each a round, each round starting from the next command, so that a
+// load that comes and goes falls on all of them alike; then each one's line is followed by
+// the median of its per-round ratios to the first command's time.
 // The child's standard input and output go to /dev/null. With --first-frame the child is
 // killed once its first non-black window content is seen.
 #include <algorithm>
@@ -137,20 +141,31 @@ int main(int argc, char** argv)
 {
     int runs = 11;
     bool first_frame = false;
-    const char* label = nullptr;
+    std::vector<const char*> labels;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--first-frame")) first_frame = true;
-        else if (!std::strcmp(argv[i], "--label") && i + 1 < argc) label = argv[++i];
+        else if (!std::strcmp(argv[i], "--label") && i + 1 < argc) labels.push_back(argv[++i]);
         else break;
     }
     if (i + 1 >= argc || std::strcmp(argv[i], "--") != 0 || runs < 1) {
-        std::fprintf(stderr,
-                     "usage: proc-bench [--runs R] [--first-frame] [--label TEXT] -- COMMAND...\n");
+        std::fprintf(stderr, "usage: proc-bench [--runs R] [--first-frame] [--label TEXT]... -- "
+                             "COMMAND... [-- COMMAND...]\n");
         return 64;
     }
-    char** command = argv + i + 1;
+    // The commands: each "--" ends the one before it.
+    std::vector<char**> commands;
+    for (int j = i; j < argc; ++j) {
+        if (std::strcmp(argv[j], "--") == 0) {
+            argv[j] = nullptr;
+            if (j + 1 >= argc || std::strcmp(argv[j + 1], "--") == 0) {
+                std::fprintf(stderr, "proc-bench: an empty command\n");
+                return 64;
+            }
+            commands.push_back(argv + j + 1);
+        }
+    }
 
 #ifdef PROC_BENCH_X11
     Display* dpy = nullptr;
@@ -169,26 +184,44 @@ int main(int argc, char** argv)
     }
 #endif
 
-    std::vector<double> ms;
-    long max_rss = 0;
+    const size_t n = commands.size();
+    std::vector<std::vector<double>> ms(n);
+    std::vector<long> max_rss(n, 0);
     for (int r = 0; r < runs; ++r) {
+        for (size_t k = 0; k < n; ++k) {
+            const size_t c = (size_t(r) + k) % n;
+            char** command = commands[c];
 #ifdef PROC_BENCH_X11
-        const Sample s = first_frame ? run_to_first_frame(command, dpy) : run_to_exit(command);
+            const Sample s = first_frame ? run_to_first_frame(command, dpy) : run_to_exit(command);
 #else
-        const Sample s = run_to_exit(command);
+            const Sample s = run_to_exit(command);
 #endif
-        if (s.status != 0) {
-            std::fprintf(stderr, "proc-bench: %s ended with status %d\n", command[0], s.status);
-            return 1;
+            if (s.status != 0) {
+                std::fprintf(stderr, "proc-bench: %s ended with status %d\n", command[0], s.status);
+                return 1;
+            }
+            ms[c].push_back(s.ms);
+            max_rss[c] = std::max(max_rss[c], s.max_rss_kib);
         }
-        ms.push_back(s.ms);
-        max_rss = std::max(max_rss, s.max_rss_kib);
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = runs % 2 ? ms[size_t(runs / 2)]
-                                   : (ms[size_t(runs / 2 - 1)] + ms[size_t(runs / 2)]) / 2;
-    std::printf("%-34s median %7.2f ms  (min %.2f, max %.2f; %d runs)  peak RSS %6.2f MiB\n",
-                label ? label : command[0], median, ms.front(), ms.back(), runs,
-                double(max_rss) / 1024.0);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t m = v.size();
+        return m % 2 ? v[m / 2] : (v[m / 2 - 1] + v[m / 2]) / 2;
+    };
+    for (size_t c = 0; c < n; ++c) {
+        const char* label = c < labels.size() ? labels[c] : commands[c][0];
+        const std::vector<double>& v = ms[c];
+        std::printf("%-34s median %7.2f ms  (min %.2f, max %.2f; %d runs)  peak RSS %6.2f MiB\n",
+                    label, median(v), *std::min_element(v.begin(), v.end()),
+                    *std::max_element(v.begin(), v.end()), runs, double(max_rss[c]) / 1024.0);
+        if (c > 0) {
+            std::vector<double> ratios;
+            for (int r = 0; r < runs; ++r) ratios.push_back(v[size_t(r)] / ms[0][size_t(r)]);
+            std::printf("%-34s ratio to the first, median of %d rounds %.2f (min %.2f, max %.2f)\n",
+                        label, runs, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                        *std::max_element(ratios.begin(), ratios.end()));
+        }
+    }
     return 0;
 }

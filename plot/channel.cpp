@@ -107,31 +107,16 @@ int append(PlotChannel& ch, const uint8_t* bytes, size_t count)
     return 0;
 }
 
-// The most bytes one integer item can take: "-32768".
-constexpr size_t integer_max_bytes = 6;
-
-// Writes n in plain decimal at out, which has room for integer_max_bytes; returns the
+// Writes n in plain decimal at out, which has room for plot_integer_max_bytes; returns the
 // number of bytes written.
 size_t format_integer(int16_t n, uint8_t* out)
 {
-    size_t len = 0;
-    uint32_t v = uint32_t(n);
-    if (n < 0) {
-        out[len++] = '-';
-        v = uint32_t(-int32_t(n));
-    }
-    const size_t digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
-    len += digits;
-    for (size_t i = len; i-- > len - digits;) {
-        out[i] = uint8_t('0' + v % 10);
-        v /= 10;
-    }
-    return len;
+    return size_t(plot_put_integer(out, n) - out);
 }
 
 int append_integer(PlotChannel& ch, int16_t n)
 {
-    uint8_t digits[integer_max_bytes];
+    uint8_t digits[plot_integer_max_bytes];
     return append(ch, digits, format_integer(n, digits));
 }
 
@@ -163,7 +148,7 @@ int append_integer(PlotChannel& ch, int16_t n)
         return 0;
     }
     case PlotItem::Kind::integer:
-        if (room <= integer_max_bytes) {
+        if (room <= plot_integer_max_bytes) {
             return append_integer(ch, item.number);
         }
         ch.buffered = uint8_t(ch.buffered + format_integer(item.number, at));
@@ -288,6 +273,26 @@ void select_plot_channel(int16_t kind)
     if (result != 0) {
         runtime_error(result, RUNTIME_CALLER_ADDRESS);
     }
+}
+
+bool plotter_write_formatted(const uint8_t* bytes, size_t count)
+{
+    PlotChannel& ch = plot_state.plot_channel;
+    if (!ch.open || ch.device.kind == DeviceKind::character) {
+        return false;
+    }
+    const size_t room = plot_buffer_size - ch.buffered;
+    if (count < room) {  // the buffer does not fill up: no hand-over
+        std::memcpy(ch.buffer + ch.buffered, bytes, count);
+        publish();
+        ch.buffered = uint8_t(ch.buffered + count);
+        return true;
+    }
+    const void* caller = RUNTIME_CALLER_ADDRESS;
+    if (const int result = append(ch, bytes, count)) {
+        runtime_error(result, caller);
+    }
+    return true;
 }
 
 void close_plot_channel()

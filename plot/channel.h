@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -56,6 +57,54 @@ void plot_file_name_given(Text255 name);
 // Appends the items in order, hands the buffer to a character device, then runs the I/O
 // test: a failed write stops the program.
 void plotter_write(std::initializer_list<PlotItem> items);
+// One or more whole writes, formatted by the caller as consecutive bytes, appended to a
+// channel open on a regular file, which hands the buffer over only when it is full, just as
+// the same writes through plotter_write would. Returns false, having done nothing, when
+// the channel is not such a channel; then the caller makes the writes with plotter_write.
+// A failed hand-over stops the program.
+bool plotter_write_formatted(const uint8_t* bytes, size_t count);
+
+// The most bytes one integer item can take: "-32768".
+constexpr size_t plot_integer_max_bytes = 6;
+
+// n in plain decimal at out, which has room for plot_integer_max_bytes; returns the end.
+inline uint8_t* plot_put_integer(uint8_t* out, int16_t n)
+{
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    uint32_t v = uint16_t(n);
+    if (n < 0) {
+        *out++ = '-';
+        v = uint32_t(-int32_t(n));
+    }
+    if (v < 100) {
+        if (v < 10) {
+            *out = uint8_t('0' + v);
+            return out + 1;
+        }
+        std::memcpy(out, pairs + 2 * v, 2);
+        return out + 2;
+    }
+    if (v < 10000) {
+        const uint32_t high = v / 100, low = v % 100;
+        if (high < 10) {
+            *out = uint8_t('0' + high);
+            std::memcpy(out + 1, pairs + 2 * low, 2);
+            return out + 3;
+        }
+        std::memcpy(out, pairs + 2 * high, 2);
+        std::memcpy(out + 2, pairs + 2 * low, 2);
+        return out + 4;
+    }
+    const uint32_t rest = v % 10000;
+    *out = uint8_t('0' + v / 10000);
+    std::memcpy(out + 1, pairs + 2 * (rest / 100), 2);
+    std::memcpy(out + 3, pairs + 2 * (rest % 100), 2);
+    return out + 5;
+}
+
 // The normal end: hands over what the buffer holds and closes the channel; a failed
 // hand-over stops the program. Runs as an exit procedure, once.
 void close_plot_channel();

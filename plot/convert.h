@@ -24,6 +24,15 @@ inline int32_t trunc_to_int32(Extended v)
     asm("fisttpl %0" : "=m"(result) : "t"(v) : "st");
     return result;
 }
+
+// The same for a value known to lie in the 32-bit range (a point of a window whose corners
+// map into it): no test.
+inline int32_t trunc_in_range_to_int32(Extended v)
+{
+    int32_t result;
+    asm("fisttpl %0" : "=m"(result) : "t"(v) : "st");
+    return result;
+}
 #else
 // The software real truncates and stops by itself; always expanded in the caller, so that
 // the stop's code location is the caller's.

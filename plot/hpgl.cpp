@@ -1,5 +1,7 @@
 #include "plot/hpgl.h"
 
+#include <cstring>
+
 #include "plot/channel.h"
 #include "plot/plot_state.h"
 
@@ -66,6 +68,45 @@ void plotter_draw_to(DevPoint pt, int16_t pen)
     }
     plotter_write({"SP", pen, ";"});
     plotter_write({"PD;PA", pt.x, ",", pt.y, ";"});
+}
+
+namespace {
+
+template <size_t N>
+[[gnu::always_inline]] inline uint8_t* put_text(uint8_t* out, const char (&text)[N])
+{
+    std::memcpy(out, text, N - 1);
+    return out + (N - 1);
+}
+
+// "PU;PA" x "," y ";" or "PD;PA" x "," y ";".
+template <size_t N>
+[[gnu::always_inline]] inline uint8_t* put_point(uint8_t* out, const char (&head)[N], DevPoint pt)
+{
+    out = put_text(out, head);
+    out = plot_put_integer(out, pt.x);
+    *out++ = ',';
+    out = plot_put_integer(out, pt.y);
+    *out++ = ';';
+    return out;
+}
+
+}  // namespace
+
+void plotter_stroke(DevPoint from, DevPoint to, int16_t pen)
+{
+    // The three writes of plotter_move_to and plotter_draw_to, formatted straight into one
+    // array: 47 bytes at most.
+    uint8_t bytes[64];
+    uint8_t* out = put_point(bytes, "PU;PA", from);
+    out = put_text(out, "SP");
+    out = plot_put_integer(out, pen);
+    *out++ = ';';
+    out = put_point(out, "PD;PA", to);
+    if (!plotter_write_formatted(bytes, size_t(out - bytes))) {
+        plotter_move_to(from);
+        plotter_draw_to(to, pen);
+    }
 }
 
 void plotter_rect(DevRect rect, int16_t pen)

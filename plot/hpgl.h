@@ -23,6 +23,9 @@ void plotter_finish();
 void plotter_move_to(DevPoint pt);
 // Selects the pen again before every stroke.
 void plotter_draw_to(DevPoint pt, int16_t pen);
+// plotter_move_to (from), then plotter_draw_to (to, pen): the same three writes and bytes,
+// formatted at once where the channel is a regular file.
+void plotter_stroke(DevPoint from, DevPoint to, int16_t pen);
 void plotter_rect(DevRect rect, int16_t pen);
 // The thin lines of the frame, the axes and the ticks (0.1 mm), and back to the default.
 void plotter_thin_lines();

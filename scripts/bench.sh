@@ -2,7 +2,8 @@
 # Builds the release build and runs every benchmark: the library's operations, ours
 # beside the peer plotting library on the same segments (with the ratios), and the
 # whole-process figures; the software 80-bit real beside the x87. BENCH_RUNS sets the
-# number of peer runs (default 5).
+# number of runs of each peer-bench process (default 5), BENCH_PROCESSES the number of
+# those processes (default 3), BENCH_LINE_PROCESSES that of the screen line's (default 9).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh bench >&2
@@ -26,13 +27,62 @@ explain_debug_warning() {
 "$bin/bench/micro-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 |
     explain_debug_warning
 
-echo "=== ours and the peer on the same segments"
+# combine: the "value NAME|UNIT|TARGET|KIND|VALUE" lines of several peer-bench processes,
+# each line one run's value; prints each name's median over all runs with its range and,
+# where it has one, the target's verdict (KIND 1: at least, 2: at most).
+combine() {
+    awk -F'|' '/^value / {
+        name = substr($1, 7)
+        if (!(name in count)) order[++names] = name
+        unit[name] = $2; target[name] = $3; kind[name] = $4
+        v[name, ++count[name]] = $5 + 0
+    }
+    END {
+        for (i = 1; i <= names; ++i) {
+            n = order[i]; c = count[n]
+            for (j = 1; j <= c; ++j) s[j] = v[n, j]
+            for (j = 2; j <= c; ++j) { x = s[j]; for (k = j - 1; k >= 1 && s[k] > x; --k) s[k + 1] = s[k]; s[k + 1] = x }
+            m = c % 2 ? s[(c + 1) / 2] : (s[c / 2] + s[c / 2 + 1]) / 2
+            line = sprintf("%-56s %9.2f%-2s (%d runs: %.2f to %.2f)", n, m, unit[n], c, s[1], s[c])
+            if (kind[n] == 1) line = line sprintf("   target >= %s%s: %s", target[n], unit[n], m >= target[n] ? "met" : "NOT MET")
+            if (kind[n] == 2) line = line sprintf("   target <= %s%s: %s", target[n], unit[n], m <= target[n] ? "met" : "NOT MET")
+            print line
+        }
+    }'
+}
+
+processes="${BENCH_PROCESSES:-3}"
+echo "=== ours and the peer on the same segments ($processes processes of $runs runs)"
 peer_out=$(mktemp)
 trap 'rm -f "$peer_out"' EXIT
-"$bin/bench/peer-bench" --runs "$runs" | tee "$peer_out"
+for p in $(seq "$processes"); do
+    echo "--- process $p"
+    "$bin/bench/peer-bench" --runs "$runs" --values | tee -a "$peer_out" | grep -v '^value '
+done
 
-echo "=== targets"
-grep -E 'target (>=|<=)' "$peer_out" | sed -E 's/^ +//; s/ +\(runs [^)]*\)//'
+echo "=== targets (medians of the ratios taken within each run, over all processes)"
+combine <"$peer_out"
+
+# The screen line alone in more processes: its cost a pixel differs from one process to
+# the next (where the framebuffer lands), so the target is the median over the processes'
+# medians, with none of them above 0.65 ns.
+line_processes="${BENCH_LINE_PROCESSES:-9}"
+echo "=== the screen line in $line_processes processes"
+: >"$peer_out"
+for p in $(seq "$line_processes"); do
+    "$bin/bench/peer-bench" --line-only --runs 5 --segments 1000 | combine |
+        sed -E 's/ +target.*//; s/^/process '"$p"': /' | tee -a "$peer_out"
+done
+awk '/cost a pixel/ { v[++n] = $(NF - 5) + 0 }
+     /fixed cost/ { f[++m] = $(NF - 5) + 0 }
+     END {
+        for (j = 2; j <= n; ++j) { x = v[j]; for (k = j - 1; k >= 1 && v[k] > x; --k) v[k + 1] = v[k]; v[k + 1] = x }
+        for (j = 2; j <= m; ++j) { x = f[j]; for (k = j - 1; k >= 1 && f[k] > x; --k) f[k + 1] = f[k]; f[k + 1] = x }
+        med = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+        fmed = m % 2 ? f[(m + 1) / 2] : (f[m / 2] + f[m / 2 + 1]) / 2
+        printf "screen line, cost a pixel: median of %d processes %.2f ns, slowest process %.2f ns   target <= 0.5 ns, none above 0.65: %s\n", n, med, v[n], (med <= 0.5 && v[n] <= 0.65) ? "met" : "NOT MET"
+        printf "screen line, fixed cost a segment: median of %d processes %.1f ns   target <= 40 ns: %s\n", m, fmed, fmed <= 40 ? "met" : "NOT MET"
+     }' "$peer_out"
 rm -f "$peer_out"
 trap - EXIT
 
@@ -49,17 +99,17 @@ rss_mib() { sed -E 's/.*peak RSS +([0-9.]+) MiB.*/\1/' <<<"$1"; }
 
 echo "=== whole processes"
 proc="$bin/bench/proc-bench"
-floor_line=$("$proc" --runs 21 --label "hello-world (floor)" -- "$bin/bench/hello-floor")
-echo "$floor_line"
-memory_line=$("$proc" --runs 21 --label "intersect-memory, one key" -- \
-    "$bin/tests/harness/intersect-memory" --key 13)
-echo "$memory_line"
-verdict "intersect-memory / hello-world floor (time)" \
-    "$(awk -v a="$(median_ms "$memory_line")" -v b="$(median_ms "$floor_line")" 'BEGIN { print a / b }')" \
-    "<=" 2 x
+# hello-world and the two programs in turn, round by round.
+procs=$("$proc" --runs 21 --label "hello-world (floor)" --label "intersect-memory, one key" \
+    --label "intersect-plot-memory, one key" -- "$bin/bench/hello-floor" \
+    -- "$bin/tests/harness/intersect-memory" --key 13 \
+    -- "$bin/tests/harness/intersect-plot-memory" --key 13)
+echo "$procs"
+memory_line=$(grep -m1 '^intersect-memory, one key .*median' <<<"$procs")
+memory_ratio=$(grep -m1 '^intersect-memory, one key .*ratio to the first' <<<"$procs" |
+    sed -E 's/.*rounds ([0-9.]+).*/\1/')
+verdict "intersect-memory / hello-world floor (time)" "$memory_ratio" "<=" 2 x
 verdict "intersect-memory, peak RSS" "$(rss_mib "$memory_line")" "<=" 8 " MiB"
-"$proc" --runs 21 --label "intersect-plot-memory, one key" -- \
-    "$bin/tests/harness/intersect-plot-memory" --key 13
 
 # The window program, where it has been built; in a virtual X server.
 window=""
@@ -95,21 +145,29 @@ cmake --preset soft >/dev/null
 cmake --build --preset soft --target arith-bench >/dev/null
 "$bin/bench/soft-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 |
     explain_debug_warning
-hard_figures="$("$bin/bench/arith-bench" --runs "$runs")"
-soft_figures="$(build/soft/bench/arith-bench --runs "$runs")"
-awk -v hard="$hard_figures" -v soft="$soft_figures" 'BEGIN {
-    n = split(hard, h, "\n"); for (i = 1; i <= n; ++i) { split(h[i], f, " "); x87[f[1]] = f[2] }
-    n = split(soft, s, "\n"); for (i = 1; i <= n; ++i) { split(s[i], f, " "); sw[f[1]] = f[2] }
-    split("picture_plotter_off_us picture_plotter_on_us", pictures, " ")
-    for (i = 1; i <= 2; ++i) {
-        k = pictures[i]; r = sw[k] / x87[k]
-        printf "%-30s x87 %8.1f  software %8.1f  ratio %.2f (target 3: %s)\n", k, x87[k], sw[k], r, r <= 3 ? "met" : "NOT met"
-    }
-    k = "plot_path_ns_per_segment"
-    printf "%-30s x87 %8.1f  software %8.1f  ratio %.2f\n", k, x87[k], sw[k], sw[k] / x87[k]
-    k = "hand_over_floor_ns_per_segment"
-    printf "%-30s x87 %8.1f  software %8.1f  (128-byte writes alone)\n", k, x87[k], sw[k]
-}'
+# The two builds in turn, one run each a round; the ratios are taken round by round.
+arith_rounds=""
+for r in $(seq "$runs"); do
+    arith_rounds+="$("$bin/bench/arith-bench" --runs 1 | sed 's/^/x87 /')"$'\n'
+    arith_rounds+="$(build/soft/bench/arith-bench --runs 1 | sed 's/^/software /')"$'\n'
+done
+awk '$1 == "x87" && NF == 3 { x87[$2, ++hn[$2]] = $3 }
+     $1 == "software" && NF == 3 { sw[$2, ++sn[$2]] = $3 }
+     function median(a, n,   j, k, x) {
+        for (j = 2; j <= n; ++j) { x = a[j]; for (k = j - 1; k >= 1 && a[k] > x; --k) a[k + 1] = a[k]; a[k + 1] = x }
+        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+     }
+     END {
+        split("picture_plotter_off_us picture_plotter_on_us plot_path_ns_per_segment hand_over_floor_ns_per_segment", keys, " ")
+        for (i = 1; i <= 4; ++i) {
+            k = keys[i]; n = hn[k]
+            for (j = 1; j <= n; ++j) { h[j] = x87[k, j]; s[j] = sw[k, j]; q[j] = sw[k, j] / x87[k, j] }
+            mh = median(h, n); ms = median(s, n); mr = median(q, n)
+            line = sprintf("%-32s x87 %8.1f  software %8.1f  ratio %.2f (median of %d rounds)", k, mh, ms, mr, n)
+            if (i <= 2) line = line sprintf("   target <= 3: %s", mr <= 3 ? "met" : "NOT MET")
+            print line
+        }
+     }' <<<"$arith_rounds"
 
 # The web pages: their size, and their first frame in headless Chromium.
 scripts/web-bench.sh

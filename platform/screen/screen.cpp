@@ -58,6 +58,12 @@ CallLine call_line(const char* format, ...)
     return line;
 }
 
+// The call's log line, where there is a log: without one its text is not even measured.
+inline void record_call(const CallLine& call)
+{
+    if (record_active()) record_line(call.head);
+}
+
 // Ends the program when graphics has not started; the log line names the failed call.
 void require_graphics(const CallLine& call, std::string_view text = {}, bool has_text = false)
 {
@@ -93,75 +99,83 @@ bool on_screen(int32_t x, int32_t y)
 // Bresenham's loop below draws exactly these pixels. One step of k moves the remainder by
 // 2 minor; it takes the diagonal step where the remainder passes a multiple of 2 major.
 
-// k + 1: the diagonal step when r - (2 major - 2 minor) is not negative, which is then
-// the new remainder; otherwise r + 2 minor. Both candidates are ready before the test and
-// a conditional move picks them, so the direction is nothing to predict.
-inline void step_forward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
-                         int32_t two_minor, int32_t rest)
+// floor(2^32 / n) for every major extent n of a line on the screen (0 for n = 0): a load in
+// place of a division.
+struct Reciprocals {
+    uint64_t below[screen_width];
+};
+
+constexpr Reciprocals make_reciprocals()
 {
-    ptrdiff_t next_p = p + straight_p;
-    const ptrdiff_t alt_p = p + diagonal_p;
-    int32_t next_r = rem + two_minor;
-    const int32_t alt_r = rem - rest;
-#if defined(__x86_64__)
-    asm("testl %[ar], %[ar]\n\tcmovnsl %[ar], %[nr]\n\tcmovnsq %[ap], %[np]"
-        : [nr] "+r"(next_r), [np] "+r"(next_p)
-        : [ar] "r"(alt_r), [ap] "r"(alt_p)
-        : "cc");
-#else
-    if (alt_r >= 0) {
-        next_r = alt_r;
-        next_p = alt_p;
-    }
-#endif
-    p = next_p;
-    rem = next_r;
+    Reciprocals r{};
+    for (int n = 1; n < screen_width; ++n) r.below[n] = (uint64_t(1) << 32) / uint64_t(n);
+    return r;
 }
 
-// k - 1: the diagonal step when r - 2 minor is negative, the new remainder being then
-// r + (2 major - 2 minor); otherwise r - 2 minor.
-inline void step_backward(ptrdiff_t& p, int32_t& rem, ptrdiff_t straight_p, ptrdiff_t diagonal_p,
-                          int32_t two_minor, int32_t rest)
-{
-    ptrdiff_t next_p = p - straight_p;
-    const ptrdiff_t alt_p = p - diagonal_p;
-    int32_t next_r = rem - two_minor;
-    const int32_t alt_r = rem + rest;
-#if defined(__x86_64__)
-    asm("testl %[nr], %[nr]\n\tcmovsl %[ar], %[nr]\n\tcmovsq %[ap], %[np]"
-        : [nr] "+r"(next_r), [np] "+r"(next_p)
-        : [ar] "r"(alt_r), [ap] "r"(alt_p)
-        : "cc");
-#else
-    if (next_r < 0) {
-        next_r = alt_r;
-        next_p = alt_p;
-    }
-#endif
-    p = next_p;
-    rem = next_r;
-}
+constexpr Reciprocals reciprocals = make_reciprocals();
 
-// A line whose ends are both on the screen, so that every pixel is: no test a pixel.
-// It is drawn from both ends at once, two independent chains of remainders that meet in
-// the middle. Offsets count bytes from the framebuffer's first pixel.
+// A line whose ends are both on the screen, so that every pixel is: no test a pixel, and no
+// branch a step. Pixel k's minor offset q is floor(t), t = (2 minor k + major - 1) / (2 major),
+// taken from a 32-bit fixed-point fraction f that approximates frac(t) from above, and
+// whose carry (or borrow) is the diagonal step. The line is drawn from both ends at once,
+// two independent chains: the front from pixel 0 up, f starting at F and growing by
+// S = minor ceil(2^32 / major); the back from pixel major down, where frac(t) is the same
+// (major - 1) / (2 major), f starting at F as well and shrinking by minor floor(2^32 / major).
+// F exceeds its value by less than 2 units of 2^-32, and each step moves f by less than
+// minor units more (front) or less (back) than the exact fraction does, so f stays above
+// frac(t) by less than 2 + k major <= 2 + 639 * 639 units, while t is never closer than
+// 1 / (2 major) >= 2^32 / 1278 units below the next whole number: floor is exact. A
+// diagonal line takes the diagonal step every time.
 void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor,
                     ptrdiff_t major_step, ptrdiff_t minor_step, uint8_t color)
 {
     uint8_t* const pixels = reinterpret_cast<uint8_t*>(&screen_framebuffer);
-    const ptrdiff_t diagonal_step = major_step + minor_step;
-    const int32_t two_minor = 2 * minor, rest = 2 * major - 2 * minor;
-    int32_t front_rem = major - 1;  // at pixel 0
-    int32_t back_rem = major - 1;   // at pixel major: 2 minor major is a multiple of 2 major
-    ptrdiff_t front = start;
-    ptrdiff_t back = end;
-    for (int32_t both = (major + 1) / 2; both > 0; --both) {
-        pixels[front] = color;
-        pixels[back] = color;
-        step_forward(front, front_rem, major_step, diagonal_step, two_minor, rest);
-        step_backward(back, back_rem, major_step, diagonal_step, two_minor, rest);
+    const ptrdiff_t diagonal = major_step + minor_step;
+    const uint64_t below = reciprocals.below[major];  // floor(2^32 / major)
+    const uint64_t above = below + (below * uint64_t(major) != uint64_t(1) << 32);
+    const bool all_diagonal = minor == major;
+    const uint32_t up = all_diagonal ? 0 : uint32_t(uint64_t(minor) * above);
+    const uint32_t down = all_diagonal ? 0 : uint32_t(uint64_t(minor) * below);
+    const ptrdiff_t straight = all_diagonal ? diagonal : major_step;
+    const uint32_t first = uint32_t((uint64_t(1) << 31) - (above >> 1) + 1);
+    uint32_t f = first, g = first;
+    ptrdiff_t p = start, q = end;
+    uint32_t pairs = uint32_t(major + 1) / 2;  // pixel pairs: one from each end
+#if defined(__x86_64__)
+    if (pairs != 0) {
+        ptrdiff_t d, e;
+        asm volatile(
+            "1:\n\t"
+            "movb %[c], (%[px],%[p])\n\t"
+            "movb %[c], (%[px],%[q])\n\t"
+            "movq %[st], %[d]\n\t"
+            "movq %[st], %[e]\n\t"
+            "addl %[up], %[f]\n\t"
+            "cmovcq %[dg], %[d]\n\t"
+            "subl %[down], %[g]\n\t"
+            "cmovcq %[dg], %[e]\n\t"
+            "addq %[d], %[p]\n\t"
+            "subq %[e], %[q]\n\t"
+            "decl %[n]\n\t"
+            "jnz 1b"
+            : [p] "+r"(p), [q] "+r"(q), [f] "+r"(f), [g] "+r"(g), [n] "+r"(pairs), [d] "=&r"(d),
+              [e] "=&r"(e)
+            : [c] "q"(color), [px] "r"(pixels), [st] "r"(straight), [dg] "r"(diagonal),
+              [up] "r"(up), [down] "r"(down)
+            : "cc", "memory");
     }
-    if ((major & 1) == 0) pixels[front] = color;  // the middle pixel of an odd count
+#else
+    for (; pairs > 0; --pairs) {
+        pixels[p] = color;
+        pixels[q] = color;
+        const uint32_t next_f = f + up;
+        p += next_f < f ? diagonal : straight;
+        f = next_f;
+        q -= g < down ? diagonal : straight;
+        g -= down;
+    }
+#endif
+    if ((major & 1) == 0) pixels[p] = color;  // the middle pixel of an odd count
 }
 
 // Bresenham's line. The end points are put in order along the major axis first, so a
@@ -271,7 +285,7 @@ void graph_clear()
     screen_texts.count = 0;
     graph.x = 0;
     graph.y = 0;
-    record_line(call.head);
+    record_call(call);
 }
 
 // Colour numbers beyond the palette wrap to its 16 entries.
@@ -280,7 +294,7 @@ void graph_set_color(int16_t color)
     const CallLine call = call_line("set_color %d", color);
     require_graphics(call);
     graph.color = uint8_t(color & max_color);
-    record_line(call.head);
+    record_call(call);
 }
 
 void graph_move_to(int16_t x, int16_t y)
@@ -289,7 +303,7 @@ void graph_move_to(int16_t x, int16_t y)
     require_graphics(call);
     graph.x = x;
     graph.y = y;
-    record_line(call.head);
+    record_call(call);
 }
 
 void graph_line_to(int16_t x, int16_t y)
@@ -299,7 +313,7 @@ void graph_line_to(int16_t x, int16_t y)
     draw_line(graph.x, graph.y, x, y);
     graph.x = x;
     graph.y = y;
-    record_line(call.head);
+    record_call(call);
 }
 
 void graph_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
@@ -307,7 +321,7 @@ void graph_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
     const CallLine call = call_line("line %d %d %d %d", x1, y1, x2, y2);
     require_graphics(call);
     draw_line(x1, y1, x2, y2);
-    record_line(call.head);
+    record_call(call);
 }
 
 // The position is left where it was.

@@ -27,9 +27,13 @@ const watchdog = setTimeout(() => { console.error('bench.mjs: stopped after 300 
 
 const base = await startServer(pageDir);
 const client = await startBrowser();
+// The cache setting takes effect only with the Network domain enabled; without it every
+// load after the first would come from the cache.
+await client.Network.enable();
 await client.Network.setCacheDisabled({ cacheDisabled: true });
 const presented = [], painted = [];
 for (let run = 0; run < runs; ++run) {
+  await client.Network.clearBrowserCache();
   await navigate(client, `${base}intersect.html`);
   const times = await waitFor('the first frame', 10000, () =>
     evaluate(client, 'intersectPage.firstFrameAt !== null && [intersectPage.presentedAt, intersectPage.firstFrameAt]'));

@@ -1,6 +1,7 @@
 // The screen's line against the plain Bresenham loop it replaced, kept here as the
 // reference: a million random lines in every octant, on the screen, crossing its edges,
-// far outside it, on its border and degenerate, must light exactly the same pixels.
+// far outside it, on its border and degenerate, and fans to every pixel, must light
+// exactly the same pixels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -142,6 +143,45 @@ TEST(ScreenLine, SamePixelsAsThePlainLoopOnAMillionLines)
                 << "a line among numbers " << first_of_batch << " to " << i
                 << " drew a pixel that the plain loop does not";
             first_of_batch = i + 1;
+        }
+    }
+    graph_close();
+}
+
+// Fans from a corner, the middle and a point next to an edge to every pixel of the screen
+// (every 3rd in debug and sanitizer builds): all octants and every slope of the longest
+// lines, where a fixed-point step would first drift off the exact one.
+TEST(ScreenLine, SamePixelsAsThePlainLoopOnFansToEveryPixel)
+{
+#ifdef NDEBUG
+    constexpr int stride = 1;
+#else
+    constexpr int stride = 3;
+#endif
+    int16_t driver = 0, mode = 0;
+    graph_detect(driver, mode);
+    graph_start(driver, mode, "");
+    ASSERT_EQ(driver, graph_driver_vga);
+    const Pixel origins[] = {{0, 0}, {screen_width - 1, screen_height - 1}, {319, 240}, {1, 478}};
+    std::vector<Pixel> expected;
+    uint64_t lines = 0;
+    for (const Pixel& o : origins) {
+        for (int32_t y = 0; y < screen_height; y += stride) {
+            for (int32_t x = 0; x < screen_width; x += stride) {
+                const uint8_t color = uint8_t(1 + lines++ % 15);
+                graph_set_color(color);
+                graph_line(int16_t(o.x), int16_t(o.y), int16_t(x), int16_t(y));
+                reference_line(o.x, o.y, x, y, expected);
+                for (const Pixel& p : expected) {
+                    uint8_t& pixel = screen_framebuffer.pixels[p.y][p.x];
+                    ASSERT_EQ(pixel, color) << "line (" << o.x << ", " << o.y << ") - (" << x
+                                            << ", " << y << ") misses pixel (" << p.x << ", "
+                                            << p.y << ")";
+                    pixel = 0;
+                }
+            }
+            ASSERT_TRUE(screen_is_blank()) << "a line from (" << o.x << ", " << o.y << ") to row "
+                                           << y << " drew a pixel that the plain loop does not";
         }
     }
     graph_close();
