@@ -70,6 +70,7 @@ void run(benchmark::State& state, const Real* a, const Real* b, const int32_t* i
     for (auto _ : state) {
         for (int i = 0; i < block; ++i) {
             switch (which) {
+            // clang-format off
             case add: { Real r = a[i] + b[i]; benchmark::DoNotOptimize(r); break; }
             case sub: { Real r = a[i] - b[i]; benchmark::DoNotOptimize(r); break; }
             case mul: { Real r = a[i] * b[i]; benchmark::DoNotOptimize(r); break; }
@@ -78,6 +79,7 @@ void run(benchmark::State& state, const Real* a, const Real* b, const int32_t* i
             case less: { bool r = a[i] < b[i]; benchmark::DoNotOptimize(r); break; }
             case trunc32: { int32_t r = truncated(a[i]); benchmark::DoNotOptimize(r); break; }
             case from_int32: { Real r = Real(ints[i]); benchmark::DoNotOptimize(r); break; }
+            // clang-format on
             }
         }
         benchmark::ClobberMemory();

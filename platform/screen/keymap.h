@@ -6,6 +6,7 @@
 #include <cstdint>
 
 // The keys, named after the US PC layout. Left and right modifiers are one key each.
+// clang-format off
 enum class Key : uint8_t {
     none,
     a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
@@ -21,6 +22,7 @@ enum class Key : uint8_t {
     shift, ctrl, alt, caps_lock, num_lock,
     count
 };
+// clang-format on
 
 // Modifier bits: the keys held, and the lock states.
 constexpr uint8_t key_mod_shift = 1;

@@ -61,6 +61,7 @@ bool inside(Vec2 p, WorldRect r)
 
 // Exact arithmetic on the inputs: 2048 bits hold every difference and product of values
 // between 2^-192 and 2^128 exactly.
+// clang-format off
 struct Exact {
     mpfr_t v;
     Exact() { mpfr_init2(v, 2048); mpfr_set_zero(v, 1); }
@@ -73,6 +74,7 @@ Exact operator+(const Exact& a, const Exact& b) { Exact r; mpfr_add(r.v, a.v, b.
 Exact operator-(const Exact& a, const Exact& b) { Exact r; mpfr_sub(r.v, a.v, b.v, MPFR_RNDN); return r; }
 Exact operator*(const Exact& a, const Exact& b) { Exact r; mpfr_mul(r.v, a.v, b.v, MPFR_RNDN); return r; }
 Exact operator/(const Exact& a, const Exact& b) { Exact r; mpfr_div(r.v, a.v, b.v, MPFR_RNDN); return r; }
+// clang-format on
 bool operator<(const Exact& a, const Exact& b) { return mpfr_less_p(a.v, b.v); }
 bool operator>(const Exact& a, const Exact& b) { return mpfr_greater_p(a.v, b.v); }
 bool is_zero(const Exact& a) { return mpfr_zero_p(a.v); }

@@ -76,11 +76,13 @@ struct Ref {
     long trunc() const { return mpfr_get_si(v, MPFR_RNDZ); }
 };
 
+// clang-format off
 inline Ref operator+(const Ref& a, const Ref& b) { Ref r; mpfr_add(r.v, a.v, b.v, MPFR_RNDN); return r; }
 inline Ref operator-(const Ref& a, const Ref& b) { Ref r; mpfr_sub(r.v, a.v, b.v, MPFR_RNDN); return r; }
 inline Ref operator*(const Ref& a, const Ref& b) { Ref r; mpfr_mul(r.v, a.v, b.v, MPFR_RNDN); return r; }
 inline Ref operator/(const Ref& a, const Ref& b) { Ref r; mpfr_div(r.v, a.v, b.v, MPFR_RNDN); return r; }
 inline Ref operator-(const Ref& a) { Ref r; mpfr_neg(r.v, a.v, MPFR_RNDN); return r; }
+// clang-format on
 inline Ref ref_sqrt(const Ref& a) { Ref r; mpfr_sqrt(r.v, a.v, MPFR_RNDN); return r; }
 
 // The nearest 80-bit value to a decimal text, as the compiler rounds a literal.

@@ -27,6 +27,7 @@ struct Case {
     const char* text;
 };
 
+// clang-format off
 #define LITERAL(x) {x##_ext, x87_long_double ? x##L : 0, #x}
 
 const Case cases[] = {
@@ -55,6 +56,7 @@ const Case cases[] = {
     LITERAL(1.7976931348623157e308), LITERAL(4.9406564584124654e-324), LITERAL(2.2250738585072014e-308),
     LITERAL(123.456e-7), LITERAL(0.000000000000000000000000000000000000001), LITERAL(1E5), LITERAL(7e+3),
 };
+// clang-format on
 
 #undef LITERAL
 

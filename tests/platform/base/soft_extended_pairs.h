@@ -48,6 +48,7 @@ const char* const source_names[] = {"uniform bits", "near 1", "near overflow", "
 // Zeros, infinities, quiet and signalling NaNs with equal and unequal payloads, the
 // unsupported encodings (pseudo-NaN, pseudo-infinity, unnormal, pseudo-zero), a
 // pseudo-denormal, subnormals and the ends of the normal range.
+// clang-format off
 const Bits special_encodings[] = {
     {0, 0}, {0, 0x8000},
     {uint64_t(1) << 63, 0x7FFF}, {uint64_t(1) << 63, 0xFFFF},
@@ -59,6 +60,7 @@ const Bits special_encodings[] = {
     {0x8000000000000000, 0x0001}, {0xFFFFFFFFFFFFFFFF, 0x7FFE}, {0xFFFFFFFFFFFFFFFF, 0xFFFE},
     {0x8000000000000000, 0x3FFF}, {0x8000000000000000, 0xBFFF},
 };
+// clang-format on
 enum class Op { add, sub, mul, div, sqrt, compare };
 
 struct Generator {

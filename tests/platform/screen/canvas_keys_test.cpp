@@ -14,6 +14,7 @@ struct CodeCase {
 };
 
 // Every key of ours, by the code a US keyboard sends for it.
+// clang-format off
 constexpr CodeCase us_codes[] = {
     {"KeyA", Key::a}, {"KeyB", Key::b}, {"KeyC", Key::c}, {"KeyD", Key::d}, {"KeyE", Key::e},
     {"KeyF", Key::f}, {"KeyG", Key::g}, {"KeyH", Key::h}, {"KeyI", Key::i}, {"KeyJ", Key::j},
@@ -46,6 +47,7 @@ constexpr CodeCase us_codes[] = {
     {"ControlRight", Key::ctrl}, {"AltLeft", Key::alt}, {"AltRight", Key::alt},
     {"CapsLock", Key::caps_lock}, {"NumLock", Key::num_lock},
 };
+// clang-format on
 
 TEST(CanvasKeys, EveryKeyHasItsCode)
 {
@@ -60,6 +62,7 @@ TEST(CanvasKeys, EveryKeyHasItsCode)
 
 TEST(CanvasKeys, OtherKeysOfOtherKeyboards)
 {
+    // clang-format off
     const CodeCase cases[] = {
         {"IntlBackslash", Key::backslash}, {"IntlRo", Key::backslash}, {"IntlYen", Key::backslash},
         // Not ours, or not codes at all.
@@ -68,6 +71,7 @@ TEST(CanvasKeys, OtherKeysOfOtherKeyboards)
         {"KeyAA", Key::none}, {"Keya", Key::none}, {"Digit", Key::none}, {"Digit10", Key::none},
         {"keya", Key::none}, {"arrowup", Key::none},
     };
+    // clang-format on
     for (const CodeCase& c : cases) EXPECT_EQ(canvas_key_of(c.code, 0), c.key) << c.code;
 }
 

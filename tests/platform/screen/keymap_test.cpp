@@ -23,6 +23,7 @@ struct PressCase {
 };
 
 // PC keyboard codes as the BIOS of an enhanced keyboard gives them.
+// clang-format off
 const PressCase press_cases[] = {
     {Key::none, 0, ""},
     // Letters: the character, shifted, Ctrl+letter 1 to 26, Alt+letter 0 and the scan code.
@@ -143,6 +144,7 @@ const PressCase press_cases[] = {
     // Out of range: nothing.
     {Key::count, 0, ""},
 };
+// clang-format on
 
 // What the program reads after the press: the bytes, or the break's stop.
 ChildResult press_and_read(PressCase c)
@@ -185,6 +187,7 @@ TEST(KeyMap, CasesCoverEveryRow)
 
 TEST(KeyMap, KeyOfItsUnshiftedCharacter)
 {
+    // clang-format off
     const struct {
         char c;
         Key key;
@@ -196,6 +199,7 @@ TEST(KeyMap, KeyOfItsUnshiftedCharacter)
         // Shifted characters, capitals and control characters name no key.
         {'A', Key::none}, {'!', Key::none}, {'&', Key::none}, {'\r', Key::none}, {'\0', Key::none},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(keymap_key_of_char(c.c), c.key) << "char " << int(c.c);
 }
 
