@@ -74,8 +74,8 @@ constexpr std::string_view usage_tail =
     "           operation\n"
     "Beside the program's own message a line on standard error says what failed. The\n"
     "error numbers, the device names and the code location are explained in the\n"
-    "manual pages intersect(1) and intersect-plot(1) and in\n"
-    INTERSECT_DOC_DIR "/docs/plot-channel.md.\n"
+    "manual pages intersect(1) and intersect-plot(1) and in\n" INTERSECT_DOC_DIR
+    "/docs/plot-channel.md.\n"
     "\n"
     "Options, each only as the one argument:\n"
     "  --help      this text\n"
@@ -83,12 +83,12 @@ constexpr std::string_view usage_tail =
     "Any other option, or a second argument, is refused with a line on standard error\n"
     "and status 2; nothing is opened.\n";
 
-constexpr std::string_view version_tail =
-    " " INTERSECT_VERSION "\n"
-    "Copyright (c) 2026 The intersect authors\n"
-    "License: MIT <https://opensource.org/licenses/MIT>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr std::string_view version_tail = " " INTERSECT_VERSION
+                                          "\n"
+                                          "Copyright (c) 2026 The intersect authors\n"
+                                          "License: MIT <https://opensource.org/licenses/MIT>\n"
+                                          "This is free software: you are free to change and redistribute it.\n"
+                                          "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // A failed write is a console failure like any other: the run-time stop, located at the
 // call that wrote.
@@ -161,7 +161,8 @@ void command_line_take(CommandLineProgram program, int argc, const char* const* 
         if (option && argument != "--help" && argument != "--version") refuse(plot, "unknown option", argument);
         if (i > 1) refuse(plot, "unexpected second argument", argument);
         if (!option && !plot) refuse(plot, "unexpected argument", argument);
-        if (!option && argument.size() > size_t(Text255::capacity)) refuse(plot, "FILE longer than 255 characters:", argument);
+        if (!option && argument.size() > size_t(Text255::capacity))
+            refuse(plot, "FILE longer than 255 characters:", argument);
     }
     if (argc != 2) return;
     const std::string_view argument = argv[1];

@@ -7,9 +7,9 @@
 
 extern LineDef line1;
 extern LineDef line2;
-extern Extended param1;   // parameter of the crossing along line1
-extern Extended param2;   // parameter of the crossing along line2
-extern Vec2 crossing;     // valid only when crossing_found
+extern Extended param1;  // parameter of the crossing along line1
+extern Extended param2;  // parameter of the crossing along line2
+extern Vec2 crossing;    // valid only when crossing_found
 extern bool crossing_found;
 
 // The built-in channel kind and plotter switch, one pair per program, chosen at link time:

@@ -1,5 +1,5 @@
-#include "app/driver.h"
 #include "app/command_line.h"
+#include "app/driver.h"
 #include "plot/channel.h"
 
 int main(int argc, char** argv)

@@ -51,11 +51,13 @@ constexpr std::string_view usage =
     "Exit status: 0 done, 1 PLOT unreadable or not a complete plot, or OUT not\n"
     "written, 2 a wrong command line.\n"
     "\n"
-    "The manual page intersect-plot-view(1) and " INTERSECT_DOC_DIR "/docs/plot-view.md\n"
+    "The manual page intersect-plot-view(1) and " INTERSECT_DOC_DIR
+    "/docs/plot-view.md\n"
     "tell more.\n";
 
 constexpr std::string_view version =
-    "intersect-plot-view " INTERSECT_VERSION "\n"
+    "intersect-plot-view " INTERSECT_VERSION
+    "\n"
     "Copyright (c) 2026 The intersect authors\n"
     "License: MIT <https://opensource.org/licenses/MIT>\n"
     "This is free software: you are free to change and redistribute it.\n"
@@ -160,8 +162,8 @@ int write_out(const PlotDrawing& drawing, OutFormat format, double dpi, const st
         written = write_all(fd, svg);
         if (!written) error = std::strerror(errno);
     } else {
-        written = write_plot_cairo(drawing, format == OutFormat::pdf ? CairoFormat::pdf : CairoFormat::png, dpi, fd,
-                                   error);
+        written =
+            write_plot_cairo(drawing, format == OutFormat::pdf ? CairoFormat::pdf : CairoFormat::png, dpi, fd, error);
     }
     if (written && fsync(fd) != 0 && errno != EINVAL) {
         written = false;
@@ -194,7 +196,7 @@ bool read_drawing(const std::string& plot, PlotDrawing& drawing, int& status)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

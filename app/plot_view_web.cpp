@@ -10,9 +10,9 @@
 
 namespace {
 
-std::string answer; // the last SVG document, or "error: " and the reason
+std::string answer;  // the last SVG document, or "error: " and the reason
 
-} // namespace
+}  // namespace
 
 // The SVG document of the stream's bytes, valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* plot_view_svg(const char* bytes, int size)

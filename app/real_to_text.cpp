@@ -101,15 +101,9 @@ void big_sub(const BigNat& b, BigNat& a)
     while (a.len > 0 && a.limb[a.len - 1] == 0) --a.len;
 }
 
-int bit_length(uint64_t v)
-{
-    return v == 0 ? 0 : 64 - __builtin_clzll(v);
-}
+int bit_length(uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); }
 
-int big_bit_length(const BigNat& a)
-{
-    return a.len == 0 ? 0 : (a.len - 1) * 64 + bit_length(a.limb[a.len - 1]);
-}
+int big_bit_length(const BigNat& a) { return a.len == 0 ? 0 : (a.len - 1) * 64 + bit_length(a.limb[a.len - 1]); }
 
 // The 128 bits of a from bit position sh upward.
 Wide big_bits_from(const BigNat& a, int sh)
@@ -168,9 +162,15 @@ void decimal_image(uint64_t m, int e2, uint8_t (&digits)[image_digits], int& exp
     BigNat den;
     big_set(m, num);
     big_set(1, den);
-    if (s >= 0) big_mul_pow5(s, num); else big_mul_pow5(-s, den);
+    if (s >= 0)
+        big_mul_pow5(s, num);
+    else
+        big_mul_pow5(-s, den);
     const int t = e2 + s;
-    if (t >= 0) big_shl(t, num); else big_shl(-t, den);
+    if (t >= 0)
+        big_shl(t, num);
+    else
+        big_shl(-t, den);
 
     uint64_t q = big_div_small_quotient(den, num);  // num is now the remainder
     bool up;

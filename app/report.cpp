@@ -32,10 +32,7 @@ struct LineBuilder {
     LineBuilder& operator<<(const Text10& n) { return *this << n.view(); }
 };
 
-void store(const LineBuilder& b, Text80& line)
-{
-    text_assign(b.work.view(), line);
-}
+void store(const LineBuilder& b, Text80& line) { text_assign(b.work.view(), line); }
 
 void describe_line(std::string_view head, LineDef l, Text80& line)
 {
@@ -60,7 +57,8 @@ void compose_report(Vec2 crossing, LineDef l1, LineDef l2)
           block.lines[3]);
     store(LineBuilder{} << "1 Einheit entspricht " << report_number(st.scale_cm, 3) << "  cm", block.lines[4]);
     if (crossing_found) {
-        store(LineBuilder{} << "Schnittpunkt: (" << report_number(crossing.x, 2) << "/" << report_number(crossing.y, 2) << ")",
+        store(LineBuilder{} << "Schnittpunkt: (" << report_number(crossing.x, 2) << "/" << report_number(crossing.y, 2)
+                            << ")",
               block.lines[5]);
     } else {
         store(LineBuilder{} << "kein Schnittpunkt: Richtungsvektor kollinear", block.lines[5]);

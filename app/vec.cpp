@@ -30,12 +30,6 @@ void vec_combine(Extended a, Extended b, Vec2 p, Vec2 q, Vec2& r)
     r.y = (a * p.y) + (b * q.y);
 }
 
-void vec_dot(Vec2 a, Vec2 b, Extended& r)
-{
-    r = (a.x * b.x) + (a.y * b.y);
-}
+void vec_dot(Vec2 a, Vec2 b, Extended& r) { r = (a.x * b.x) + (a.y * b.y); }
 
-void point_on_line(LineDef line, Extended t, Vec2& r)
-{
-    vec_combine(1.0_ext, t, line.point, line.direction, r);
-}
+void point_on_line(LineDef line, Extended t, Vec2& r) { vec_combine(1.0_ext, t, line.point, line.direction, r); }

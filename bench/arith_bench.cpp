@@ -63,7 +63,7 @@ double plot_path(const std::vector<Segment>& segs, const std::string& path, long
     plotter_finish();
     close_plot_channel();
     const double t = seconds_since(t0);
-    struct stat st{};
+    struct stat st {};
     bytes = ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : 0;
     return t / double(segs.size());
 }

@@ -78,7 +78,7 @@ std::string bench_scratch_path(const char* stem)
 
 void bench_remove_scratch(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
 }
 

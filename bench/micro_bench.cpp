@@ -73,8 +73,7 @@ void BM_draw_world_line(benchmark::State& state)
 {
     const int target = int(state.range(0));
     const std::string path = target == 1 ? plot_file() : target == 2 ? "/dev/null" : "NUL";
-    const char* labels[] = {"screen only", "screen + plot file", "screen + /dev/null device",
-                            "screen + NUL device"};
+    const char* labels[] = {"screen only", "screen + plot file", "screen + /dev/null device", "screen + NUL device"};
     bench_open_channel(path.c_str());
     bench_set_up(target != 0);
     const Vec2 a = {-100, -30}, b = {100, 25};
@@ -94,8 +93,7 @@ void BM_real_to_text(benchmark::State& state)
     const struct {
         Extended value;
         int16_t width, decimals;
-    } cases[] = {{-5.0L, 8, 2}, {34.0940581542351454L, 10, 4}, {10.0606435L, 12, 6},
-                 {1.0e30L, 0, 18}};
+    } cases[] = {{-5.0L, 8, 2}, {34.0940581542351454L, 10, 4}, {10.0606435L, 12, 6}, {1.0e30L, 0, 18}};
     const auto& c = cases[state.range(0)];
     Text255 out{};
     for (auto _ : state) {
@@ -116,8 +114,7 @@ void BM_graph_line(benchmark::State& state)
         graph_line(l[0], l[1], l[2], l[3]);
     }
     benchmark::ClobberMemory();
-    state.SetLabel(state.range(0) == 0 ? "diagonal 640" : state.range(0) == 1 ? "horizontal 640"
-                                                                              : "short 11");
+    state.SetLabel(state.range(0) == 0 ? "diagonal 640" : state.range(0) == 1 ? "horizontal 640" : "short 11");
 }
 BENCHMARK(BM_graph_line)->DenseRange(0, 2);
 

@@ -46,9 +46,9 @@
 #include <plot.h>
 
 #include "bench/bench_plot.h"
-#include "platform/system/fp_traps.h"
 #include "platform/screen/graph.h"
 #include "platform/screen/screen.h"
+#include "platform/system/fp_traps.h"
 #include "plot/channel.h"
 #include "plot/clip.h"
 #include "plot/hpgl.h"
@@ -58,10 +58,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 struct PeerSegment {
     double x1, y1, x2, y2;
@@ -70,7 +67,7 @@ struct PeerSegment {
 
 long file_size(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
@@ -141,8 +138,8 @@ std::string pen_per_colour()
     std::string pens;
     for (int c = 1; c < 16; ++c) {
         char entry[24];
-        std::snprintf(entry, sizeof entry, "%s%d=#%02x%02x%02x", c > 1 ? ":" : "", c,
-                      screen_palette[c].r, screen_palette[c].g, screen_palette[c].b);
+        std::snprintf(entry, sizeof entry, "%s%d=#%02x%02x%02x", c > 1 ? ":" : "", c, screen_palette[c].r,
+                      screen_palette[c].g, screen_palette[c].b);
         pens += entry;
     }
     return pens;
@@ -156,13 +153,11 @@ struct PeerSetUp {
 
 // The peer on its segments (clipped ones, or raw ones that it cuts), the pen colour set
 // before every stroke, as our stream selects the pen before every stroke.
-double peer(PeerSetUp set_up, const std::vector<PeerSegment>& segs, const WorldRect& world,
-            const std::string& path)
+double peer(PeerSetUp set_up, const std::vector<PeerSegment>& segs, const WorldRect& world, const std::string& path)
 {
     FpTrapsMasked masked;
     static const std::string pens = pen_per_colour();
-    const double r[4] = {double(world.min.x), double(world.min.y), double(world.max.x),
-                         double(world.max.y)};
+    const double r[4] = {double(world.min.x), double(world.min.y), double(world.max.x), double(world.max.y)};
     bench_remove_scratch(path);
     const Clock::time_point t0 = Clock::now();
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -273,8 +268,8 @@ void print_verdict(const Verdict& v)
         return;
     }
     const bool met = v.kind == Verdict::Kind::at_least ? m >= v.target : m <= v.target;
-    std::printf("   target %s %.2f%s: %s\n", v.kind == Verdict::Kind::at_least ? ">=" : "<=",
-                v.target, v.unit, met ? "met" : "NOT MET");
+    std::printf("   target %s %.2f%s: %s\n", v.kind == Verdict::Kind::at_least ? ">=" : "<=", v.target, v.unit,
+                met ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -284,17 +279,26 @@ int main(int argc, char** argv)
     long n = 1000000, runs = 5, seed = 1;
     bool ours_only = false, plot_only = false, values = false, line_only = false, cut_only = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--ours-only")) ours_only = true;
-        else if (!std::strcmp(argv[i], "--plot-only")) plot_only = true;
-        else if (!std::strcmp(argv[i], "--values")) values = true;
-        else if (!std::strcmp(argv[i], "--line-only")) line_only = true;
-        else if (!std::strcmp(argv[i], "--cut-only")) cut_only = true;
-        else if (!std::strcmp(argv[i], "--segments")) n = number_after(i, argc, argv);
-        else if (!std::strcmp(argv[i], "--runs")) runs = number_after(i, argc, argv);
-        else if (!std::strcmp(argv[i], "--seed")) seed = number_after(i, argc, argv);
+        if (!std::strcmp(argv[i], "--ours-only"))
+            ours_only = true;
+        else if (!std::strcmp(argv[i], "--plot-only"))
+            plot_only = true;
+        else if (!std::strcmp(argv[i], "--values"))
+            values = true;
+        else if (!std::strcmp(argv[i], "--line-only"))
+            line_only = true;
+        else if (!std::strcmp(argv[i], "--cut-only"))
+            cut_only = true;
+        else if (!std::strcmp(argv[i], "--segments"))
+            n = number_after(i, argc, argv);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = number_after(i, argc, argv);
+        else if (!std::strcmp(argv[i], "--seed"))
+            seed = number_after(i, argc, argv);
         else {
             std::fprintf(stderr,
-                         "usage: peer-bench [--segments N] [--runs R] [--seed S] [--values] [--ours-only | --plot-only | --line-only | --cut-only]\n");
+                         "usage: peer-bench [--segments N] [--runs R] [--seed S] [--values] [--ours-only | --plot-only "
+                         "| --line-only | --cut-only]\n");
             return 64;
         }
     }
@@ -315,8 +319,7 @@ int main(int argc, char** argv)
             clipped.push_back({double(a.x), double(a.y), double(b.x), double(b.y), s.color});
         }
     }
-    std::printf("%ld segments (seed %ld), %zu of them touch the window; %ld runs\n", n, seed,
-                clipped.size(), runs);
+    std::printf("%ld segments (seed %ld), %zu of them touch the window; %ld runs\n", n, seed, clipped.size(), runs);
 
     const std::string ours_file = bench_scratch_path("ours.plt");
     const std::string peer_file = bench_scratch_path("peer.out");
@@ -332,8 +335,8 @@ int main(int argc, char** argv)
                 cut_and_map(s.a, s.b, cut);
                 drawn += cut.visible ? cut.pa.x + cut.sb.y : 0;
             }
-            std::printf("run %ld: cut and mapping %.1f ns a segment (%ld)\n", run,
-                        1e9 * seconds_since(t0) / double(n), drawn % 7);
+            std::printf("run %ld: cut and mapping %.1f ns a segment (%ld)\n", run, 1e9 * seconds_since(t0) / double(n),
+                        drawn % 7);
         }
         return 0;
     }
@@ -341,8 +344,8 @@ int main(int argc, char** argv)
         for (long run = 1; run <= runs; ++run) {
             const double t_plot = ours_hpgl(segs, ours_file, false);
             const double t_floor = bench_hand_over_floor(file_size(ours_file), floor_file);
-            std::printf("run %ld: plot path %.0f ns a segment, floor %.0f ns\n", run,
-                        1e9 * t_plot / double(n), 1e9 * t_floor / double(n));
+            std::printf("run %ld: plot path %.0f ns a segment, floor %.0f ns\n", run, 1e9 * t_plot / double(n),
+                        1e9 * t_floor / double(n));
         }
         bench_remove_scratch(ours_file);
         bench_remove_scratch(floor_file);
@@ -353,10 +356,10 @@ int main(int argc, char** argv)
             const double t_plot = ours_hpgl(segs, ours_file, false);
             const double t_program = ours_hpgl(segs, ours_file, true);
             const double t_screen = ours_screen(segs);
-            std::printf("run %ld: plot path %.0f ns, program's path %.0f ns, screen path %.0f ns "
-                        "a segment\n",
-                        run, 1e9 * t_plot / double(n), 1e9 * t_program / double(n),
-                        1e9 * t_screen / double(n));
+            std::printf(
+                "run %ld: plot path %.0f ns, program's path %.0f ns, screen path %.0f ns "
+                "a segment\n",
+                run, 1e9 * t_plot / double(n), 1e9 * t_program / double(n), 1e9 * t_screen / double(n));
         }
         bench_remove_scratch(ours_file);
         return 0;
@@ -380,33 +383,26 @@ int main(int argc, char** argv)
     }
 
     const double ns_a_segment = 1e9 / double(n);
-    std::vector<double> plot_ns, program_ns, floor_ns, screen_ns, peer_default_ns, peer_pens_ns,
-        peer_cut_ns, pnm_ns, png_ns, pixel_ns, line_fixed_ns, char_us, file_us;
+    std::vector<double> plot_ns, program_ns, floor_ns, screen_ns, peer_default_ns, peer_pens_ns, peer_cut_ns, pnm_ns,
+        png_ns, pixel_ns, line_fixed_ns, char_us, file_us;
     Verdict plot_floor{"plot path / hand-over floor (time)", {}, "x", 1.6, Verdict::Kind::at_most};
     Verdict program_floor{"program's path / hand-over floor (time)", {}, "x", 0, Verdict::Kind::none};
-    Verdict peer_pens{"peer, one pen per colour / ours plot path (speed)", {}, "x", 1.25,
-                      Verdict::Kind::at_least};
-    Verdict peer_default{"peer, default pens / ours plot path (speed)", {}, "x", 0,
-                         Verdict::Kind::none};
-    Verdict peer_cut{"peer, one pen per colour, own cut / ours plot path", {}, "x", 0,
-                     Verdict::Kind::none};
-    Verdict peer_program{"peer, one pen per colour, own cut / ours program", {}, "x", 0,
-                         Verdict::Kind::none};
+    Verdict peer_pens{"peer, one pen per colour / ours plot path (speed)", {}, "x", 1.25, Verdict::Kind::at_least};
+    Verdict peer_default{"peer, default pens / ours plot path (speed)", {}, "x", 0, Verdict::Kind::none};
+    Verdict peer_cut{"peer, one pen per colour, own cut / ours plot path", {}, "x", 0, Verdict::Kind::none};
+    Verdict peer_program{"peer, one pen per colour, own cut / ours program", {}, "x", 0, Verdict::Kind::none};
     Verdict pnm{"640x480: peer PNM / ours screen path (speed)", {}, "x", 50, Verdict::Kind::at_least};
     Verdict png{"640x480: peer PNG / ours screen path (speed)", {}, "x", 0, Verdict::Kind::none};
     Verdict pixel{"screen line, cost a pixel (long lines)", {}, "ns", 0.5, Verdict::Kind::at_most};
-    Verdict fixed{"screen line, fixed cost a segment (colour + line)", {}, "ns", 40,
-                  Verdict::Kind::at_most};
-    Verdict character{"program's path: /dev/null (character) / file, a line", {}, "x", 0,
-                      Verdict::Kind::none};
+    Verdict fixed{"screen line, fixed cost a segment (colour + line)", {}, "ns", 40, Verdict::Kind::at_most};
+    Verdict character{"program's path: /dev/null (character) / file, a line", {}, "x", 0, Verdict::Kind::none};
     long ours_bytes = 0, peer_bytes = 0, peer_pens_bytes = 0;
-    const PeerSetUp default_pens{"hpgl", false, false}, own_pens{"hpgl", true, false},
-        own_cut{"hpgl", true, true};
+    const PeerSetUp default_pens{"hpgl", false, false}, own_pens{"hpgl", true, false}, own_cut{"hpgl", true, true};
     for (long run = 1; run <= runs; ++run) {
         // Every section of a run, started in turn from a different one in each run, so that
         // no side always comes first, or always after the same other side.
-        double t_plot = 0, t_floor = 0, t_default = 0, t_pens = 0, t_cut = 0, t_program = 0,
-               t_screen = 0, t_pnm = 0, t_png = 0, t_file = 0, t_char = 0, short_t = 0, long_t = 0;
+        double t_plot = 0, t_floor = 0, t_default = 0, t_pens = 0, t_cut = 0, t_program = 0, t_screen = 0, t_pnm = 0,
+               t_png = 0, t_file = 0, t_char = 0, short_t = 0, long_t = 0;
         const std::function<void()> sections[] = {
             [&] {  // the floor is as long as our file of this run
                 t_plot = ours_hpgl(segs, ours_file, false);
@@ -424,8 +420,12 @@ int main(int argc, char** argv)
             [&] { t_cut = peer(own_cut, raw, world, peer_file); },
             [&] { t_program = ours_hpgl(segs, ours_file, true); },
             [&] { t_screen = ours_screen(segs); },
-            [&] { t_pnm = peer({"pnm", false, false}, clipped, world, peer_file); },
-            [&] { t_png = peer({"png", false, false}, clipped, world, peer_file); },
+            [&] {
+                t_pnm = peer({"pnm", false, false}, clipped, world, peer_file);
+            },
+            [&] {
+                t_png = peer({"png", false, false}, clipped, world, peer_file);
+            },
             // The character device against a file, on the visible segments' strokes.
             [&] {
                 t_file = ours_hpgl(segs, ours_file, true);
@@ -463,10 +463,9 @@ int main(int argc, char** argv)
         fixed.values.push_back(1e9 * (short_t - short_pixels * per_pixel));
         character.values.push_back(t_char / t_file);
         if (values) {
-            for (const Verdict* v : {&plot_floor, &peer_pens, &peer_default, &peer_cut, &program_floor,
-                                     &peer_program, &pnm, &png, &character, &pixel, &fixed}) {
-                std::printf("value %s|%s|%g|%d|%g\n", v->name, v->unit, v->target, int(v->kind),
-                            v->values.back());
+            for (const Verdict* v : {&plot_floor, &peer_pens, &peer_default, &peer_cut, &program_floor, &peer_program,
+                                     &pnm, &png, &character, &pixel, &fixed}) {
+                std::printf("value %s|%s|%g|%d|%g\n", v->name, v->unit, v->target, int(v->kind), v->values.back());
             }
             std::printf("value ours plot path, ns a segment|ns|0|0|%g\n", plot_ns.back());
             std::printf("value hand-over floor, ns a segment|ns|0|0|%g\n", floor_ns.back());
@@ -475,22 +474,22 @@ int main(int argc, char** argv)
             std::printf("value peer own cut, ns a segment|ns|0|0|%g\n", peer_cut_ns.back());
             std::printf("value peer PNM, ns a segment|ns|0|0|%g\n", pnm_ns.back());
         }
-        std::printf("run %ld: plot/floor %.2f, peer pens/ours %.2f, default pens/ours %.2f, "
-                    "own cut/ours %.2f | PNM/screen %.1f | %.2f ns a pixel, %.0f ns a line\n",
-                    run, t_plot / t_floor, t_pens / t_plot, t_default / t_plot, t_cut / t_plot,
-                    t_pnm / t_screen, pixel.values.back(), fixed.values.back());
+        std::printf(
+            "run %ld: plot/floor %.2f, peer pens/ours %.2f, default pens/ours %.2f, "
+            "own cut/ours %.2f | PNM/screen %.1f | %.2f ns a pixel, %.0f ns a line\n",
+            run, t_plot / t_floor, t_pens / t_plot, t_default / t_plot, t_cut / t_plot, t_pnm / t_screen,
+            pixel.values.back(), fixed.values.back());
     }
     bench_remove_scratch(ours_file);
     bench_remove_scratch(peer_file);
     bench_remove_scratch(floor_file);
 
     std::printf("\nratios, median of %ld runs (each ratio taken within one run):\n", runs);
-    for (const Verdict* v : {&plot_floor, &peer_pens, &peer_default, &peer_cut, &program_floor,
-                             &peer_program, &pnm, &png, &character}) {
+    for (const Verdict* v :
+         {&plot_floor, &peer_pens, &peer_default, &peer_cut, &program_floor, &peer_program, &pnm, &png, &character}) {
         print_verdict(*v);
     }
-    std::printf("screen line (%.1f and %.1f pixels a line on average):\n", short_pixels,
-                long_pixels);
+    std::printf("screen line (%.1f and %.1f pixels a line on average):\n", short_pixels, long_pixels);
     print_verdict(pixel);
     print_verdict(fixed);
 
@@ -510,11 +509,11 @@ int main(int argc, char** argv)
         {"peer PNG 640x480", png_ns},
     };
     for (const auto& c : context) std::printf("  %-46s %9.1f\n", c.name, median(c.ns));
-    std::printf("  program's path a drawn line: %.2f us to a file, %.2f us to /dev/null\n",
-                median(file_us), median(char_us));
-    std::printf("plot files: ours %ld bytes (%ld hand-overs), peer %ld bytes (default pens), "
-                "%ld bytes (one pen per colour)\n",
-                ours_bytes, (ours_bytes + plot_buffer_size - 1) / plot_buffer_size, peer_bytes,
-                peer_pens_bytes);
+    std::printf("  program's path a drawn line: %.2f us to a file, %.2f us to /dev/null\n", median(file_us),
+                median(char_us));
+    std::printf(
+        "plot files: ours %ld bytes (%ld hand-overs), peer %ld bytes (default pens), "
+        "%ld bytes (one pen per colour)\n",
+        ours_bytes, (ours_bytes + plot_buffer_size - 1) / plot_buffer_size, peer_bytes, peer_pens_bytes);
     return 0;
 }

@@ -60,8 +60,7 @@ Sample reap(pid_t pid, Clock::time_point t0, bool timed_here)
 {
     int status = 0;
     rusage use{};
-    while (wait4(pid, &status, 0, &use) < 0 && errno == EINTR) {
-    }
+    while (wait4(pid, &status, 0, &use) < 0 && errno == EINTR) {}
     Sample s{};
     if (timed_here) s.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     s.max_rss_kib = use.ru_maxrss;
@@ -144,14 +143,19 @@ int main(int argc, char** argv)
     std::vector<const char*> labels;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--first-frame")) first_frame = true;
-        else if (!std::strcmp(argv[i], "--label") && i + 1 < argc) labels.push_back(argv[++i]);
-        else break;
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--first-frame"))
+            first_frame = true;
+        else if (!std::strcmp(argv[i], "--label") && i + 1 < argc)
+            labels.push_back(argv[++i]);
+        else
+            break;
     }
     if (i + 1 >= argc || std::strcmp(argv[i], "--") != 0 || runs < 1) {
-        std::fprintf(stderr, "usage: proc-bench [--runs R] [--first-frame] [--label TEXT]... -- "
-                             "COMMAND... [-- COMMAND...]\n");
+        std::fprintf(stderr,
+                     "usage: proc-bench [--runs R] [--first-frame] [--label TEXT]... -- "
+                     "COMMAND... [-- COMMAND...]\n");
         return 64;
     }
     // The commands: each "--" ends the one before it.
@@ -212,14 +216,14 @@ int main(int argc, char** argv)
     for (size_t c = 0; c < n; ++c) {
         const char* label = c < labels.size() ? labels[c] : commands[c][0];
         const std::vector<double>& v = ms[c];
-        std::printf("%-34s median %7.2f ms  (min %.2f, max %.2f; %d runs)  peak RSS %6.2f MiB\n",
-                    label, median(v), *std::min_element(v.begin(), v.end()),
-                    *std::max_element(v.begin(), v.end()), runs, double(max_rss[c]) / 1024.0);
+        std::printf("%-34s median %7.2f ms  (min %.2f, max %.2f; %d runs)  peak RSS %6.2f MiB\n", label, median(v),
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), runs,
+                    double(max_rss[c]) / 1024.0);
         if (c > 0) {
             std::vector<double> ratios;
             for (int r = 0; r < runs; ++r) ratios.push_back(v[size_t(r)] / ms[0][size_t(r)]);
-            std::printf("%-34s ratio to the first, median of %d rounds %.2f (min %.2f, max %.2f)\n",
-                        label, runs, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+            std::printf("%-34s ratio to the first, median of %d rounds %.2f (min %.2f, max %.2f)\n", label, runs,
+                        median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                         *std::max_element(ratios.begin(), ratios.end()));
         }
     }

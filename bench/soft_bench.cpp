@@ -7,8 +7,8 @@
 #include <random>
 #include <type_traits>
 
-#include "platform/system/fp_traps.h"
 #include "platform/base/soft_extended.h"
+#include "platform/system/fp_traps.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void run(benchmark::State& state, const Real* a, const Real* b, const int32_t* i
             case less: { bool r = a[i] < b[i]; benchmark::DoNotOptimize(r); break; }
             case trunc32: { int32_t r = truncated(a[i]); benchmark::DoNotOptimize(r); break; }
             case from_int32: { Real r = Real(ints[i]); benchmark::DoNotOptimize(r); break; }
-            // clang-format on
+                // clang-format on
             }
         }
         benchmark::ClobberMemory();

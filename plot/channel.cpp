@@ -109,10 +109,7 @@ int append(PlotChannel& ch, const uint8_t* bytes, size_t count)
 
 // Writes n in plain decimal at out, which has room for plot_integer_max_bytes; returns the
 // number of bytes written.
-size_t format_integer(int16_t n, uint8_t* out)
-{
-    return size_t(plot_put_integer(out, n) - out);
-}
+size_t format_integer(int16_t n, uint8_t* out) { return size_t(plot_put_integer(out, n) - out); }
 
 int append_integer(PlotChannel& ch, int16_t n)
 {
@@ -295,7 +292,4 @@ bool plotter_write_formatted(const uint8_t* bytes, size_t count)
     return true;
 }
 
-void close_plot_channel()
-{
-    io_test(close_channel(plot_state.plot_channel));
-}
+void close_plot_channel() { io_test(close_channel(plot_state.plot_channel)); }

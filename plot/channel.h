@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/system/device.h"
 #include "platform/base/text.h"
+#include "platform/system/device.h"
 
 constexpr int plot_buffer_size = 128;
 
@@ -35,7 +35,9 @@ struct PlotItem {
 
     // A literal's length is known where it is written: no strlen at run time.
     template <size_t N>
-    PlotItem(const char (&s)[N]) : kind(Kind::text), number(0), text(s, N - 1) {}
+    PlotItem(const char (&s)[N]) : kind(Kind::text), number(0), text(s, N - 1)
+    {
+    }
     PlotItem(std::string_view s) : kind(Kind::text), number(0), text(s) {}
     PlotItem(int16_t n) : kind(Kind::integer), number(n), text() {}
     PlotItem(PlotByte b) : kind(Kind::byte), number(b.value), text() {}

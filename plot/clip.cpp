@@ -63,8 +63,7 @@ inline bool order_key(const Extended& v, __int128& key)
     const uint32_t exponent = sign_exponent & 0x7FFFu;
     const bool integer_bit = (significand >> 63) != 0;
     // Without branches: the sign and the encodings decide nothing to predict.
-    const bool proper = (integer_bit == (exponent != 0)) &
-                        ((exponent != 0x7FFFu) | (significand == uint64_t(1) << 63));
+    const bool proper = (integer_bit == (exponent != 0)) & ((exponent != 0x7FFFu) | (significand == uint64_t(1) << 63));
     const __int128 magnitude = (__int128(exponent) << 64) | __int128(significand);
     const __int128 negative = -__int128(sign_exponent >> 15);  // all ones or zero
     key = (magnitude ^ negative) - negative;
@@ -77,8 +76,8 @@ inline RegionCoder region_coder(const WorldRect& rect)
     RegionCoder c;
     c.rect = &rect;
 #ifdef INTERSECT_HARDWARE_EXTENDED
-    c.keyed = order_key(rect.min.x, c.xmin) & order_key(rect.min.y, c.ymin) &
-              order_key(rect.max.x, c.xmax) & order_key(rect.max.y, c.ymax);
+    c.keyed = order_key(rect.min.x, c.xmin) & order_key(rect.min.y, c.ymin) & order_key(rect.max.x, c.xmax) &
+              order_key(rect.max.y, c.ymax);
     // The code of an end put on an edge, in that edge's coordinate: nothing but in a
     // rectangle whose min lies beyond its max.
     c.on_above = c.ymax < c.ymin ? clip_below : 0;
@@ -101,8 +100,8 @@ inline uint8_t region_code(const RegionCoder& c, const Extended& x, const Extend
         const bool below = !above & (ky < c.ymin);
         const bool right = kx > c.xmax;
         const bool left = !right & (kx < c.xmin);
-        return uint8_t((above ? clip_above : 0) | (below ? clip_below : 0) |
-                       (right ? clip_right : 0) | (left ? clip_left : 0));
+        return uint8_t((above ? clip_above : 0) | (below ? clip_below : 0) | (right ? clip_right : 0) |
+                       (left ? clip_left : 0));
     }
 #endif
     keyed = false;
@@ -114,8 +113,7 @@ inline uint8_t region_code(const RegionCoder& c, const Extended& x, const Extend
 // clip_segment; keyed tells whether every code came from the keys, so that both ends are
 // numbers; edge1 and edge2 name the edge (its code bit) that each end was last put on, and
 // whose coordinate it then holds exactly, or are 0 (an end not moved, or put on a corner).
-void cut_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible, bool& keyed, uint8_t& edge1,
-                 uint8_t& edge2)
+void cut_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible, bool& keyed, uint8_t& edge1, uint8_t& edge2)
 {
     visible = true;
     edge1 = 0;
@@ -281,9 +279,8 @@ bool same_bytes(const T& a, const T& b)
 
 bool same_mapping(const MappingCheck& c, const PlotState& st)
 {
-    return (c.plotter_on == st.plotter_on) & same_bytes(c.world, st.world) &
-           same_bytes(c.clip, st.clip) & same_bytes(c.screen_xf, st.screen_xf) &
-           (!st.plotter_on || same_bytes(c.plot_xf, st.plot_xf));
+    return (c.plotter_on == st.plotter_on) & same_bytes(c.world, st.world) & same_bytes(c.clip, st.clip) &
+           same_bytes(c.screen_xf, st.screen_xf) & (!st.plotter_on || same_bytes(c.plot_xf, st.plot_xf));
 }
 
 bool in_int32_range(Extended v) { return v > -2147483649.0_ext && v < 2147483648.0_ext; }
@@ -314,8 +311,7 @@ MappingCheck check_mapping(const PlotState& st)
     }
     const WorldRect& w = st.world;
     const WorldRect& r = st.clip;
-    const bool inside = w.min.x <= r.min.x && r.max.x <= w.max.x && w.min.y <= r.min.y &&
-                        r.max.y <= w.max.y;
+    const bool inside = w.min.x <= r.min.x && r.max.x <= w.max.x && w.min.y <= r.min.y && r.max.y <= w.max.y;
     c.harmless = clean && !std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
     c.clip_inside = c.harmless && inside;
     if (c.clip_inside) {
@@ -342,8 +338,7 @@ const MappingCheck& current_mapping_check()
 }
 
 // world_to_devices of an end in the clipping window, which lies in the world window.
-void map_inside(const MappingCheck& c, Vec2 p, uint8_t edge, bool plotter_on, DevPoint& scr,
-                DevPoint& plt)
+void map_inside(const MappingCheck& c, Vec2 p, uint8_t edge, bool plotter_on, DevPoint& scr, DevPoint& plt)
 {
     const DevTransform& s = c.screen_xf;
     const DevTransform& q = c.plot_xf;

@@ -2,7 +2,4 @@
 
 #include "platform/system/runtime.h"
 
-[[gnu::noinline]] void trunc_out_of_range()
-{
-    runtime_error(207, RUNTIME_CALLER_ADDRESS);
-}
+[[gnu::noinline]] void trunc_out_of_range() { runtime_error(207, RUNTIME_CALLER_ADDRESS); }

@@ -40,10 +40,7 @@ inline int32_t trunc_in_range_to_int32(Extended v)
 #endif
 
 // The low 16 bits of a 32-bit value, as a device coordinate stores them.
-inline int16_t low16(int32_t v)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v)));
-}
+inline int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 
 // 32-bit sum and difference that wrap around like the hardware's.
 inline int32_t add32(int32_t a, int32_t b)

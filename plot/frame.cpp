@@ -5,10 +5,7 @@
 #include "plot/hpgl.h"
 #include "plot/plot_state.h"
 
-void screen_move_to(DevPoint pt)
-{
-    graph_move_to(pt.x, pt.y);
-}
+void screen_move_to(DevPoint pt) { graph_move_to(pt.x, pt.y); }
 
 void screen_line_to(DevPoint pt, int16_t color)
 {

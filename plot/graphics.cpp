@@ -45,7 +45,6 @@ void wait_for_key()
     while (console_key_available()) {
         console_read_key();
     }
-    while (!console_key_available()) {
-    }
+    while (!console_key_available()) {}
     console_read_key();
 }

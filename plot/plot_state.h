@@ -3,23 +3,23 @@
 
 #include <cstdint>
 
-#include "plot/channel.h"
 #include "platform/base/text.h"
+#include "plot/channel.h"
 #include "plot/types.h"
 
 struct PlotState {
     int16_t paper_size;
-    int16_t pen;             // colour and pen number of the element being drawn
+    int16_t pen;  // colour and pen number of the element being drawn
     bool plotter_on;
-    uint8_t orientation;     // 0 rotated, 1 not rotated
+    uint8_t orientation;  // 0 rotated, 1 not rotated
     PlotChannel plot_channel;
     Text255 plot_file_name;
-    bool plot_file_given;    // plot_file_name came before the run: it is not asked
+    bool plot_file_given;  // plot_file_name came before the run: it is not asked
     int16_t graph_driver;
     int16_t graph_mode;
     Text255 driver_path;
-    Extended scale_cm;       // centimetres on paper per world unit
-    Extended aspect;         // pixel aspect ratio, width over height
+    Extended scale_cm;  // centimetres on paper per world unit
+    Extended aspect;    // pixel aspect ratio, width over height
     DevRect screen_area;
     DevRect screen_view;
     int16_t max_x;
@@ -34,9 +34,9 @@ struct PlotState {
     WorldRect world;
     Extended world_width;
     Extended world_height;
-    Vec2 pen_pos;            // end point of the last line drawn
+    Vec2 pen_pos;  // end point of the last line drawn
     WorldRect clip;
-    bool visible;            // some part of the last clipped segment lies in the window
+    bool visible;  // some part of the last clipped segment lies in the window
 };
 
 extern PlotState plot_state;

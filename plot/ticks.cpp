@@ -44,15 +44,23 @@ void draw_ticks(Real6 tick_len, Real6 minor_step, Real6 major_step)
     const bool major_ok = major > 0.0_ext;
     const bool minor_ok = minor > 0.0_ext;
     // Every bound is evaluated afresh before each mark, from the current window.
-    if (major_ok) for (Extended v = 0.0_ext; v < st.world.max.x - tick_margin; v = v + major) draw_mark(Axis::x, v, major_len);
-    if (minor_ok) for (Extended v = 0.0_ext; v < st.world.max.x - tick_margin; v = v + minor) draw_mark(Axis::x, v, minor_len);
-    if (major_ok) for (Extended v = 0.0_ext; v > st.world.min.x + tick_margin; v = v - major) draw_mark(Axis::x, v, major_len);
-    if (minor_ok) for (Extended v = 0.0_ext; v > st.world.min.x + tick_margin; v = v - minor) draw_mark(Axis::x, v, minor_len);
-    if (major_ok) for (Extended v = 0.0_ext; v < st.world.max.y - tick_margin; v = v + major) draw_mark(Axis::y, v, major_len);
-    if (minor_ok) for (Extended v = 0.0_ext; v < st.world.max.y - tick_margin; v = v + minor) draw_mark(Axis::y, v, minor_len);
-    if (major_ok) for (Extended v = 0.0_ext; v > st.world.min.y + tick_margin; v = v - major) draw_mark(Axis::y, v, major_len);
+    if (major_ok)
+        for (Extended v = 0.0_ext; v < st.world.max.x - tick_margin; v = v + major) draw_mark(Axis::x, v, major_len);
+    if (minor_ok)
+        for (Extended v = 0.0_ext; v < st.world.max.x - tick_margin; v = v + minor) draw_mark(Axis::x, v, minor_len);
+    if (major_ok)
+        for (Extended v = 0.0_ext; v > st.world.min.x + tick_margin; v = v - major) draw_mark(Axis::x, v, major_len);
+    if (minor_ok)
+        for (Extended v = 0.0_ext; v > st.world.min.x + tick_margin; v = v - minor) draw_mark(Axis::x, v, minor_len);
+    if (major_ok)
+        for (Extended v = 0.0_ext; v < st.world.max.y - tick_margin; v = v + major) draw_mark(Axis::y, v, major_len);
+    if (minor_ok)
+        for (Extended v = 0.0_ext; v < st.world.max.y - tick_margin; v = v + minor) draw_mark(Axis::y, v, minor_len);
+    if (major_ok)
+        for (Extended v = 0.0_ext; v > st.world.min.y + tick_margin; v = v - major) draw_mark(Axis::y, v, major_len);
     // The last loop keeps minor_len, not the margin, from the lower edge.
-    if (minor_ok) for (Extended v = 0.0_ext; v > st.world.min.y + minor_len; v = v - minor) draw_mark(Axis::y, v, minor_len);
+    if (minor_ok)
+        for (Extended v = 0.0_ext; v > st.world.min.y + minor_len; v = v - minor) draw_mark(Axis::y, v, minor_len);
 
     plotter_default_lines();
     st.pen = 15;

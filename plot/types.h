@@ -33,10 +33,7 @@ struct RectPath {
     DevPoint corners[5];
 };
 
-inline RectPath rect_path(DevRect r)
-{
-    return {{r.a, {r.b.x, r.a.y}, r.b, {r.a.x, r.b.y}, r.a}};
-}
+inline RectPath rect_path(DevRect r) { return {{r.a, {r.b.x, r.a.y}, r.b, {r.a.x, r.b.y}, r.a}}; }
 
 struct WorldRect {
     Vec2 min;

@@ -57,7 +57,7 @@ void draw(cairo_t* cr, const PlotDrawing& drawing, const PlotPage& page, double 
 {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    const double scale = units_per_mm / plotter_units_per_mm; // device units per plotter unit
+    const double scale = units_per_mm / plotter_units_per_mm;  // device units per plotter unit
     const double left = page.area_left_mm * units_per_mm;
     const double bottom = (page.height_mm - page.area_bottom_mm) * units_per_mm;
 
@@ -107,7 +107,7 @@ bool cairo_failed(cairo_status_t status, const Sink& sink, std::string& error)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool write_plot_cairo(const PlotDrawing& drawing, CairoFormat format, double png_dpi, int fd, std::string& error)
 {

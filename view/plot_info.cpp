@@ -13,7 +13,7 @@ namespace {
 
 struct PenUse {
     int strokes = 0;
-    double length = 0; // plotter units
+    double length = 0;  // plotter units
 };
 
 double stroke_length(const PlotStroke& stroke)
@@ -33,7 +33,7 @@ std::string format(const char* pattern, double a, double b = 0)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 void write_plot_info(const PlotDrawing& drawing, std::string& out)
 {
@@ -60,8 +60,9 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
             up_travel += distance(at, glyph.points.front());
             at = glyph.points.back();
         }
-        up_travel += distance(at, {label.origin.x + double(label.text.size()) * label.char_width * label_advance_per_width,
-                                   label.origin.y});
+        up_travel += distance(
+            at,
+            {label.origin.x + double(label.text.size()) * label.char_width * label_advance_per_width, label.origin.y});
     }
 
     const bool landscape = page.width_mm > page.height_mm;
@@ -93,8 +94,8 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
 
     const bool speed_given = drawing.speed > 0;
     const double speed_cm = speed_given ? drawing.speed : assumed_pen_speed;
-    const double seconds = (down_total + up_travel) / plotter_units_per_mm / 10 / speed_cm +
-                           drawing.pen_changes * pen_change_seconds;
+    const double seconds =
+        (down_total + up_travel) / plotter_units_per_mm / 10 / speed_cm + drawing.pen_changes * pen_change_seconds;
     const long whole = std::lround(std::ceil(seconds));
     out += "Estimated plotting time: " + std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s, at " +
            format("%g cm/s", speed_cm) + (speed_given ? " (the stream's VS)" : " (assumed: the stream sets no VS)") +

@@ -10,15 +10,14 @@ namespace {
 
 constexpr double a4_short_mm = 210;
 constexpr double a4_long_mm = 297;
-constexpr double plot_area_short = 7910; // plotter units
+constexpr double plot_area_short = 7910;  // plotter units
 constexpr double plot_area_long = 10860;
 
 const char* const colour_names[16] = {
-    "black",      "blue",        "green",      "cyan",      "red",         "magenta",
-    "brown",      "light grey",  "dark grey",  "light blue", "light green", "light cyan",
-    "light red",  "light magenta", "yellow",   "white"};
+    "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
+    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
 
-} // namespace
+}  // namespace
 
 void plot_page_of(const PlotDrawing& drawing, PlotPage& page)
 {

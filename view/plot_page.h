@@ -10,9 +10,9 @@
 #include "view/plot_stream.h"
 
 struct PlotPage {
-    double width_mm, height_mm;     // the sheet as shown
-    double area_left_mm, area_bottom_mm; // the plot area's lower-left corner on it
-    double area_width, area_height; // the plot area, in plotter units
+    double width_mm, height_mm;           // the sheet as shown
+    double area_left_mm, area_bottom_mm;  // the plot area's lower-left corner on it
+    double area_width, area_height;       // the plot area, in plotter units
 };
 
 void plot_page_of(const PlotDrawing& drawing, PlotPage& page);

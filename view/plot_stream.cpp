@@ -11,7 +11,7 @@ namespace {
 
 constexpr char esc = 0x1B;
 constexpr char etx = 0x03;
-constexpr double largest_number = 1073741823.0; // HP-GL/2's coordinate range, ±2^30
+constexpr double largest_number = 1073741823.0;  // HP-GL/2's coordinate range, ±2^30
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -28,8 +28,8 @@ std::string byte_at(std::string_view bytes, size_t at)
 // The commands a plain HP-GL stream (one without PCL around it) may begin with.
 bool opens_a_plot(std::string_view mnemonic)
 {
-    static const char* const openers[] = {"IN", "DF", "BP", "PS", "RO", "IP", "IW", "SP", "PU", "PD", "PA",
-                                          "SC", "VS", "PW", "SI", "LB", "CO"};
+    static const char* const openers[] = {"IN", "DF", "BP", "PS", "RO", "IP", "IW", "SP", "PU",
+                                          "PD", "PA", "SC", "VS", "PW", "SI", "LB", "CO"};
     for (const char* opener : openers)
         if (mnemonic == opener) return true;
     return false;
@@ -47,16 +47,16 @@ struct Reader {
     bool absolute = true;
     PlotterPoint position{0, 0};
     double all_widths = default_pen_width_mm;
-    std::map<int, double> pen_widths; // PW with a pen number
+    std::map<int, double> pen_widths;  // PW with a pen number
     double char_width = default_char_width_cm * plotter_units_per_mm * 10;
     double char_height = default_char_height_cm * plotter_units_per_mm * 10;
     char terminator = etx;
-    bool in_stroke = false; // the last stroke goes on with the next pen-down move
+    bool in_stroke = false;  // the last stroke goes on with the next pen-down move
 
     std::map<std::string, int> skipped;
     bool began_with_pcl = false;
     bool entered_hpgl = false;
-    bool reset_last = false; // the last thing read was the PCL reset
+    bool reset_last = false;  // the last thing read was the PCL reset
 
     Reader(std::string_view b, PlotDrawing& d, std::string& e) : bytes(b), drawing(d), error(e) {}
 
@@ -317,7 +317,7 @@ struct Reader {
     }
 };
 
-} // namespace
+}  // namespace
 
 bool read_plot_stream(std::string_view bytes, PlotDrawing& drawing, std::string& error)
 {

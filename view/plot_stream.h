@@ -8,7 +8,7 @@
 #include <vector>
 
 constexpr double plotter_units_per_mm = 40.0;
-constexpr double default_pen_width_mm = 0.35; // PW without a width
+constexpr double default_pen_width_mm = 0.35;  // PW without a width
 // SI without a size: the characters of the default size, in cm.
 constexpr double default_char_width_cm = 0.19;
 constexpr double default_char_height_cm = 0.27;
@@ -31,18 +31,18 @@ struct PlotLabel {
     int pen;
     double width_mm;
     PlotterPoint origin;
-    double char_width, char_height; // plotter units
+    double char_width, char_height;  // plotter units
     std::string text;
 };
 
 struct PlotDrawing {
-    int rotation = 0;   // RO: 0, 90, 180 or 270 degrees
-    double speed = 0;   // VS: pen speed in cm/s, 0 when the stream sets none
+    int rotation = 0;  // RO: 0, 90, 180 or 270 degrees
+    double speed = 0;  // VS: pen speed in cm/s, 0 when the stream sets none
     std::vector<PlotStroke> strokes;
     std::vector<PlotLabel> labels;
-    double pen_up_travel = 0; // plotter units moved with the pen up between strokes
-    int pen_changes = 0;      // SP to a pen other than the one in the holder
-    std::vector<std::string> warnings; // one line per kind of command skipped
+    double pen_up_travel = 0;           // plotter units moved with the pen up between strokes
+    int pen_changes = 0;                // SP to a pen other than the one in the holder
+    std::vector<std::string> warnings;  // one line per kind of command skipped
 };
 
 // Reads a whole stream. False, with a one-line reason in error, when the bytes are not a

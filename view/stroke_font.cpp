@@ -4,12 +4,12 @@
 
 namespace {
 
-constexpr double font_cap_height = 21; // from the capitals' top, y = -12, to the base line, y = 9
+constexpr double font_cap_height = 21;  // from the capitals' top, y = -12, to the base line, y = 9
 constexpr double font_base_line = 9;
-constexpr double font_body_width = 16; // the widest capitals' body, M's
+constexpr double font_body_width = 16;  // the widest capitals' body, M's
 constexpr int font_glyph_first = 32;
 
-} // namespace
+}  // namespace
 
 void layout_label(const PlotLabel& label, std::vector<PlotStroke>& strokes)
 {

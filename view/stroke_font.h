@@ -14,11 +14,11 @@ struct StrokeVertex {
     int8_t x, y;
 };
 struct StrokeGlyph {
-    int8_t left, right; // the glyph's edges
-    int16_t first;      // its first vertex in stroke_font_vertices
-    int16_t count;      // its number of vertices
+    int8_t left, right;  // the glyph's edges
+    int16_t first;       // its first vertex in stroke_font_vertices
+    int16_t count;       // its number of vertices
 };
-constexpr int stroke_font_glyph_count = 95; // the printable ASCII characters from the space on
+constexpr int stroke_font_glyph_count = 95;  // the printable ASCII characters from the space on
 constexpr int stroke_font_pen_up = -50;
 extern const StrokeGlyph stroke_font_glyphs[stroke_font_glyph_count];
 extern const StrokeVertex stroke_font_vertices[];

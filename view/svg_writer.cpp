@@ -56,7 +56,7 @@ void append_escaped(const std::string& text, std::string& out)
     }
 }
 
-} // namespace
+}  // namespace
 
 void write_plot_svg(const PlotDrawing& drawing, std::string& svg)
 {
@@ -65,11 +65,12 @@ void write_plot_svg(const PlotDrawing& drawing, std::string& svg)
     const double sheet_width = page.width_mm * plotter_units_per_mm;
     const double sheet_height = page.height_mm * plotter_units_per_mm;
     const double left = page.area_left_mm * plotter_units_per_mm;
-    const double top = sheet_height - page.area_bottom_mm * plotter_units_per_mm; // of the plot's y = 0
+    const double top = sheet_height - page.area_bottom_mm * plotter_units_per_mm;  // of the plot's y = 0
 
     svg.clear();
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
+    svg +=
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
     append_number(page.width_mm, svg);
     svg += "mm\" height=\"";
     append_number(page.height_mm, svg);
@@ -77,8 +78,9 @@ void write_plot_svg(const PlotDrawing& drawing, std::string& svg)
     append_number(sheet_width, svg);
     svg += ' ';
     append_number(sheet_height, svg);
-    svg += "\">\n<title>HP-GL/2 plot</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>\n"
-           "<clipPath id=\"plot-area\"><rect x=\"";
+    svg +=
+        "\">\n<title>HP-GL/2 plot</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>\n"
+        "<clipPath id=\"plot-area\"><rect x=\"";
     const double margin = ink_margin_of(drawing);
     append_number(-margin, svg);
     svg += "\" y=\"";
@@ -91,8 +93,9 @@ void write_plot_svg(const PlotDrawing& drawing, std::string& svg)
     append_number(left, svg);
     svg += ',';
     append_number(top, svg);
-    svg += ") scale(1,-1)\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-linecap=\"round\" "
-           "stroke-linejoin=\"round\">\n";
+    svg +=
+        ") scale(1,-1)\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-linecap=\"round\" "
+        "stroke-linejoin=\"round\">\n";
     for (const PlotStroke& stroke : drawing.strokes) append_stroke(stroke, svg);
     std::vector<PlotStroke> glyph_strokes;
     for (const PlotLabel& label : drawing.labels) {

@@ -16,9 +16,9 @@
 #include <png.h>
 
 #include "app/driver.h"
-#include "platform/system/fp_traps.h"
 #include "platform/screen/memory/memory_screen.h"
 #include "platform/screen/screen.h"
+#include "platform/system/fp_traps.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr int max_sizes = 16;
 
 struct IconJob {
     const char* dir;
-    const char* table; // the window icon's source file, in the --table form
+    const char* table;  // the window icon's source file, in the --table form
     int sizes[max_sizes];
     int size_count;
     bool failed;
@@ -70,11 +70,13 @@ bool write_table(int size, const char* path)
     scale_icon(size);
     FILE* f = std::fopen(path, "w");
     if (!f) return false;
-    std::fprintf(f, "// Made by app/tools/make_icons.cpp from the program's picture; do not edit.\n"
-                    "#include \"platform/screen/window/window_icon.h\"\n\nnamespace {\n\n"
-                    "const uint8_t pixels[] = {\n");
+    std::fprintf(f,
+                 "// Made by app/tools/make_icons.cpp from the program's picture; do not edit.\n"
+                 "#include \"platform/screen/window/window_icon.h\"\n\nnamespace {\n\n"
+                 "const uint8_t pixels[] = {\n");
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size * 3; ++x) std::fprintf(f, "%s%u,", x % 24 == 0 ? (x ? "\n    " : "    ") : " ", rows[y][x]);
+        for (int x = 0; x < size * 3; ++x)
+            std::fprintf(f, "%s%u,", x % 24 == 0 ? (x ? "\n    " : "    ") : " ", rows[y][x]);
         std::fprintf(f, "\n");
     }
     std::fprintf(f, "};\n\n}  // namespace\n\nconst WindowIcon window_icon = {%d, pixels};\n", size);
@@ -94,8 +96,8 @@ bool write_icon(int size, const char* path)
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < size; ++y) png_write_row(png, rows[y]);
     png_write_end(png, nullptr);
@@ -127,8 +129,9 @@ void write_icons()
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: make_icons DIR SIZE... (each SIZE from 1 to %d, at most %d)\n"
-                         "       make_icons --table SIZE FILE.cpp\n",
+    std::fprintf(stderr,
+                 "usage: make_icons DIR SIZE... (each SIZE from 1 to %d, at most %d)\n"
+                 "       make_icons --table SIZE FILE.cpp\n",
                  max_icon_size, max_sizes);
     std::exit(64);
 }
@@ -140,8 +143,10 @@ int main(int argc, char** argv)
     if (argc < 3 || argc - 2 > max_sizes) usage();
     const bool table = std::strcmp(argv[1], "--table") == 0;
     if (table && argc != 4) usage();
-    if (table) job.table = argv[3];
-    else job.dir = argv[1];
+    if (table)
+        job.table = argv[3];
+    else
+        job.dir = argv[1];
     for (int i = 2; i < (table ? 3 : argc); ++i) {
         char* end = nullptr;
         const long size = std::strtol(argv[i], &end, 10);

@@ -8,10 +8,7 @@ namespace soft_extended_detail {
 
 namespace {
 
-[[noreturn]] void fault(int number, const void* where)
-{
-    soft_extended_fault(number, where);
-}
+[[noreturn]] void fault(int number, const void* where) { soft_extended_fault(number, where); }
 
 // The stop of the out-of-line case it is written in, at the code location of that case's
 // caller. A macro, so that the return address is that case's own and is worked out only
@@ -143,7 +140,8 @@ void normalise(Unpacked& u)
     if (operands == Operands::nan) return nan;
     if (subtract) ub.negative = !ub.negative;
     if (ua.kind == Kind::infinity || ub.kind == Kind::infinity) {
-        if (ua.kind == Kind::infinity && ub.kind == Kind::infinity && ua.negative != ub.negative) SOFT_EXTENDED_STOP(207);
+        if (ua.kind == Kind::infinity && ub.kind == Kind::infinity && ua.negative != ub.negative)
+            SOFT_EXTENDED_STOP(207);
         return infinity(ua.kind == Kind::infinity ? ua.negative : ub.negative);
     }
     if (ua.kind == Kind::zero && ub.kind == Kind::zero) return signed_zero(ua.negative && ub.negative);
@@ -169,8 +167,8 @@ void normalise(Unpacked& u)
     }
     if (ua.kind == Kind::zero || ub.kind == Kind::zero) return signed_zero(negative);
     bool overflow = false;
-    const SoftExtended product =
-        round_pack(negative, ua.exponent + ub.exponent - bias + 1, Wide(ua.significand) * ub.significand, false, &overflow);
+    const SoftExtended product = round_pack(negative, ua.exponent + ub.exponent - bias + 1,
+                                            Wide(ua.significand) * ub.significand, false, &overflow);
     if (overflow) SOFT_EXTENDED_STOP(205);
     return product;
 }

@@ -106,7 +106,8 @@ SOFT_EXTENDED_INLINE SoftExtended round_pack(bool negative, int exponent, Wide s
         ++sig;
         if (sig == 0) {
             sig = uint64_t(1) << 63;
-            if (++exponent == max_exponent) [[unlikely]] return round_slow(negative, exponent - 1 + lz, s >> lz, sticky, overflow);
+            if (++exponent == max_exponent) [[unlikely]]
+                return round_slow(negative, exponent - 1 + lz, s >> lz, sticky, overflow);
         }
     }
     return SoftExtended(sig, uint16_t((negative ? 0x8000 : 0) | exponent), 0);
@@ -142,8 +143,8 @@ SOFT_EXTENDED_INLINE SoftExtended add_finite(bool negative_a, int ea, uint64_t m
 
 SOFT_EXTENDED_INLINE SoftExtended add_normal(SoftExtended a, SoftExtended b, bool negative_b)
 {
-    return add_finite((a.sign_exponent & 0x8000) != 0, a.sign_exponent & 0x7FFF, a.significand,
-                      negative_b, b.sign_exponent & 0x7FFF, b.significand, nullptr);
+    return add_finite((a.sign_exponent & 0x8000) != 0, a.sign_exponent & 0x7FFF, a.significand, negative_b,
+                      b.sign_exponent & 0x7FFF, b.significand, nullptr);
 }
 
 SOFT_EXTENDED_INLINE SoftExtended mul_normal(SoftExtended a, SoftExtended b)
@@ -202,7 +203,8 @@ SOFT_EXTENDED_INLINE Wide magnitude_key(SoftExtended a)
 
 SOFT_EXTENDED_INLINE int compare(SoftExtended a, SoftExtended b, bool ordered)
 {
-    if (!both_normal(a, b)) [[unlikely]] return compare_slow(a, b, ordered);
+    if (!both_normal(a, b)) [[unlikely]]
+        return compare_slow(a, b, ordered);
     const bool na = (a.sign_exponent & 0x8000) != 0;
     const bool nb = (b.sign_exponent & 0x8000) != 0;
     if (na != nb) return na ? -1 : 1;
@@ -217,25 +219,29 @@ SOFT_EXTENDED_INLINE int compare(SoftExtended a, SoftExtended b, bool ordered)
 SOFT_EXTENDED_INLINE SoftExtended operator+(SoftExtended a, SoftExtended b)
 {
     using namespace soft_extended_detail;
-    if (both_normal(a, b)) [[likely]] return add_normal(a, b, (b.sign_exponent & 0x8000) != 0);
+    if (both_normal(a, b)) [[likely]]
+        return add_normal(a, b, (b.sign_exponent & 0x8000) != 0);
     return add_slow(a, b, false);
 }
 SOFT_EXTENDED_INLINE SoftExtended operator-(SoftExtended a, SoftExtended b)
 {
     using namespace soft_extended_detail;
-    if (both_normal(a, b)) [[likely]] return add_normal(a, b, (b.sign_exponent & 0x8000) == 0);
+    if (both_normal(a, b)) [[likely]]
+        return add_normal(a, b, (b.sign_exponent & 0x8000) == 0);
     return add_slow(a, b, true);
 }
 SOFT_EXTENDED_INLINE SoftExtended operator*(SoftExtended a, SoftExtended b)
 {
     using namespace soft_extended_detail;
-    if (both_normal(a, b)) [[likely]] return mul_normal(a, b);
+    if (both_normal(a, b)) [[likely]]
+        return mul_normal(a, b);
     return mul_slow(a, b);
 }
 SOFT_EXTENDED_INLINE SoftExtended operator/(SoftExtended a, SoftExtended b)
 {
     using namespace soft_extended_detail;
-    if (both_normal(a, b)) [[likely]] return div_normal(a, b);
+    if (both_normal(a, b)) [[likely]]
+        return div_normal(a, b);
     return div_slow(a, b);
 }
 constexpr SoftExtended operator-(SoftExtended a)
@@ -256,8 +262,14 @@ SOFT_EXTENDED_INLINE SoftExtended& operator/=(SoftExtended& a, SoftExtended b) {
 
 // Ordered comparisons signal on any NaN, as the compiled hardware comparisons do (FCOMI);
 // equality tests only on signalling NaNs (FUCOMI).
-SOFT_EXTENDED_INLINE bool operator<(SoftExtended a, SoftExtended b) { return soft_extended_detail::compare(a, b, true) == -1; }
-SOFT_EXTENDED_INLINE bool operator>(SoftExtended a, SoftExtended b) { return soft_extended_detail::compare(a, b, true) == 1; }
+SOFT_EXTENDED_INLINE bool operator<(SoftExtended a, SoftExtended b)
+{
+    return soft_extended_detail::compare(a, b, true) == -1;
+}
+SOFT_EXTENDED_INLINE bool operator>(SoftExtended a, SoftExtended b)
+{
+    return soft_extended_detail::compare(a, b, true) == 1;
+}
 SOFT_EXTENDED_INLINE bool operator<=(SoftExtended a, SoftExtended b)
 {
     const int c = soft_extended_detail::compare(a, b, true);
@@ -268,8 +280,14 @@ SOFT_EXTENDED_INLINE bool operator>=(SoftExtended a, SoftExtended b)
     const int c = soft_extended_detail::compare(a, b, true);
     return c == 1 || c == 0;
 }
-SOFT_EXTENDED_INLINE bool operator==(SoftExtended a, SoftExtended b) { return soft_extended_detail::compare(a, b, false) == 0; }
-SOFT_EXTENDED_INLINE bool operator!=(SoftExtended a, SoftExtended b) { return soft_extended_detail::compare(a, b, false) != 0; }
+SOFT_EXTENDED_INLINE bool operator==(SoftExtended a, SoftExtended b)
+{
+    return soft_extended_detail::compare(a, b, false) == 0;
+}
+SOFT_EXTENDED_INLINE bool operator!=(SoftExtended a, SoftExtended b)
+{
+    return soft_extended_detail::compare(a, b, false) != 0;
+}
 
 // Truncation toward zero to a signed 32-bit integer; outside its range, or for a NaN or an
 // unsupported encoding, an invalid operation (207).

@@ -33,14 +33,14 @@ consteval int bit_length(const Big& a)
     if (a.len == 0) return 0;
     uint32_t top = a.limb[a.len - 1];
     int n = 0;
-    while (top != 0) { ++n; top >>= 1; }
+    while (top != 0) {
+        ++n;
+        top >>= 1;
+    }
     return (a.len - 1) * 32 + n;
 }
 
-consteval bool bit(const Big& a, int i)
-{
-    return i >= 0 && i / 32 < a.len && ((a.limb[i / 32] >> (i % 32)) & 1) != 0;
-}
+consteval bool bit(const Big& a, int i) { return i >= 0 && i / 32 < a.len && ((a.limb[i / 32] >> (i % 32)) & 1) != 0; }
 
 consteval bool any_bit_below(const Big& a, int i)
 {

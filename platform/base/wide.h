@@ -70,10 +70,7 @@ constexpr PortableWide operator+(PortableWide a, PortableWide b)
     const uint64_t lo = a.lo + b.lo;
     return {a.hi + b.hi + (lo < a.lo), lo};
 }
-constexpr PortableWide operator-(PortableWide a, PortableWide b)
-{
-    return {a.hi - b.hi - (a.lo < b.lo), a.lo - b.lo};
-}
+constexpr PortableWide operator-(PortableWide a, PortableWide b) { return {a.hi - b.hi - (a.lo < b.lo), a.lo - b.lo}; }
 constexpr PortableWide operator*(PortableWide a, PortableWide b)
 {
     PortableWide p = portable_wide_detail::mul_64(a.lo, b.lo);

@@ -12,10 +12,10 @@
 #include "platform/screen/backend.h"
 #include "platform/screen/graph.h"
 #include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
 #include "platform/system/record.h"
 #include "platform/system/runtime.h"
 #include "platform/system/write_all.h"
-#include "platform/screen/screen.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ namespace {
     runtime_halt(255);
 }
 
-} // namespace
+}  // namespace
 
 // A pending Ctrl-Break counts as a key, so that a waiting program goes on to read it.
 bool console_key_available()
@@ -81,7 +81,7 @@ int console_put(std::string_view head, std::string_view text, std::string_view e
     return number;
 }
 
-} // namespace
+}  // namespace
 
 int console_write(std::string_view text) { return console_put("console_write", text, {}); }
 
@@ -130,7 +130,7 @@ InputKind input_kind(int fd)
     if (S_ISFIFO(st.st_mode)) return InputKind::pipe;
     if (S_ISSOCK(st.st_mode)) return InputKind::socket;
     if (lseek(fd, 0, SEEK_CUR) >= 0) return InputKind::seekable;
-    termios mode {};
+    termios mode{};
     if (tcgetattr(fd, &mode) == 0 && (mode.c_lflag & ICANON)) return InputKind::line_at_a_time;
     return InputKind::byte_at_a_time;
 }
@@ -233,7 +233,7 @@ int read_line(int fd, LineReader& r)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int console_read_line(Text255& line)
 {

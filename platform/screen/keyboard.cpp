@@ -20,7 +20,7 @@ void keyboard_put(uint8_t code)
     ++keyboard.count;
 }
 
-} // namespace
+}  // namespace
 
 void keyboard_push(uint8_t code)
 {

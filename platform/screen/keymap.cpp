@@ -135,7 +135,7 @@ static_assert(rows_in_key_order(), "row i is the row of key i");
 bool is_letter(Key key) { return key >= Key::a && key <= Key::z; }
 bool is_keypad_digit(Key key) { return key >= Key::kp_0 && key <= Key::kp_period; }
 
-} // namespace
+}  // namespace
 
 PcKey keymap_translate(Key key, uint8_t modifiers)
 {

@@ -26,13 +26,13 @@ bool framebuffer_write_png(const Framebuffer& fb, const char* path)
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, screen_width, screen_height, 4, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, screen_width, screen_height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (int i = 0; i < 16; ++i) palette[i] = {screen_palette[i].r, screen_palette[i].g, screen_palette[i].b};
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
-    static png_byte row[screen_width / 2]; // two pixels a byte, the left one in the high nibble
+    static png_byte row[screen_width / 2];  // two pixels a byte, the left one in the high nibble
     for (int y = 0; y < screen_height; ++y) {
         for (int x = 0; x < screen_width; x += 2)
             row[x / 2] = png_byte((fb.pixels[y][x] & 15) << 4 | (fb.pixels[y][x + 1] & 15));

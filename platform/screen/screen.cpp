@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/screen/font.h"
-#include "platform/system/fp_traps.h"
 #include "platform/screen/backend.h"
+#include "platform/screen/font.h"
 #include "platform/screen/graph.h"
+#include "platform/system/fp_traps.h"
 #include "platform/system/record.h"
 #include "platform/system/runtime.h"
 #include "platform/system/write_all.h"
@@ -29,12 +29,12 @@ namespace {
 // Started graphics draws in white by default, as the usual graphics layers do.
 constexpr uint8_t default_color = 15;
 constexpr int16_t max_color = 15;
-constexpr uint16_t aspect_unit = 10000; // square pixels
+constexpr uint16_t aspect_unit = 10000;  // square pixels
 
 struct GraphState {
     bool started;
     uint8_t color;
-    int16_t x, y; // current position
+    int16_t x, y;  // current position
 };
 
 GraphState graph;
@@ -85,14 +85,10 @@ void require_graphics(const CallLine& call, std::string_view text = {}, bool has
 
 void plot(int32_t x, int32_t y)
 {
-    if (x >= 0 && x < screen_width && y >= 0 && y < screen_height)
-        screen_framebuffer.pixels[y][x] = graph.color;
+    if (x >= 0 && x < screen_width && y >= 0 && y < screen_height) screen_framebuffer.pixels[y][x] = graph.color;
 }
 
-bool on_screen(int32_t x, int32_t y)
-{
-    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
-}
+bool on_screen(int32_t x, int32_t y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
 
 // Pixel k (0 to major) of a line lies q minor steps from its start, where q and the
 // remainder r are the quotient and the remainder of (2 minor k + major - 1) / (2 major):
@@ -126,8 +122,8 @@ constexpr Reciprocals reciprocals = make_reciprocals();
 // frac(t) by less than 2 + k major <= 2 + 639 * 639 units, while t is never closer than
 // 1 / (2 major) >= 2^32 / 1278 units below the next whole number: floor is exact. A
 // diagonal line takes the diagonal step every time.
-void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor,
-                    ptrdiff_t major_step, ptrdiff_t minor_step, uint8_t color)
+void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor, ptrdiff_t major_step,
+                    ptrdiff_t minor_step, uint8_t color)
 {
     uint8_t* const pixels = reinterpret_cast<uint8_t*>(&screen_framebuffer);
     const ptrdiff_t diagonal = major_step + minor_step;
@@ -158,10 +154,8 @@ void line_on_screen(ptrdiff_t start, ptrdiff_t end, int32_t major, int32_t minor
             "subq %[e], %[q]\n\t"
             "decl %[n]\n\t"
             "jnz 1b"
-            : [p] "+r"(p), [q] "+r"(q), [f] "+r"(f), [g] "+r"(g), [n] "+r"(pairs), [d] "=&r"(d),
-              [e] "=&r"(e)
-            : [c] "q"(color), [px] "r"(pixels), [st] "r"(straight), [dg] "r"(diagonal),
-              [up] "r"(up), [down] "r"(down)
+            : [p] "+r"(p), [q] "+r"(q), [f] "+r"(f), [g] "+r"(g), [n] "+r"(pairs), [d] "=&r"(d), [e] "=&r"(e)
+            : [c] "q"(color), [px] "r"(pixels), [st] "r"(straight), [dg] "r"(diagonal), [up] "r"(up), [down] "r"(down)
             : "cc", "memory");
     }
 #else
@@ -188,8 +182,12 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     int32_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
     const bool steep = dy > dx;
     if (steep ? y1 > y2 : x1 > x2) {
-        int32_t t = x1; x1 = x2; x2 = t;
-        t = y1; y1 = y2; y2 = t;
+        int32_t t = x1;
+        x1 = x2;
+        x2 = t;
+        t = y1;
+        y1 = y2;
+        y2 = t;
     }
     int32_t major = steep ? dy : dx;
     int32_t minor = steep ? dx : dy;
@@ -197,8 +195,8 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     if (on_screen(x1, y1) && on_screen(x2, y2)) {
         const ptrdiff_t major_step = steep ? screen_width : 1;
         const ptrdiff_t minor_step = steep ? step : step * screen_width;
-        line_on_screen(y1 * screen_width + x1, y2 * screen_width + x2, major, minor, major_step,
-                       minor_step, graph.color);
+        line_on_screen(y1 * screen_width + x1, y2 * screen_width + x2, major, minor, major_step, minor_step,
+                       graph.color);
         return;
     }
     int32_t err = 2 * minor - major;
@@ -206,11 +204,17 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     for (int32_t i = 0; i <= major; ++i) {
         plot(x, y);
         if (err > 0) {
-            if (steep) x += step; else y += step;
+            if (steep)
+                x += step;
+            else
+                y += step;
             err -= 2 * major;
         }
         err += 2 * minor;
-        if (steep) ++y; else ++x;
+        if (steep)
+            ++y;
+        else
+            ++x;
     }
 }
 
@@ -224,7 +228,7 @@ void keep_text(int16_t x, int16_t y, std::string_view text)
     std::memcpy(kept.text, text.data(), kept.length);
 }
 
-} // namespace
+}  // namespace
 
 void graph_detect(int16_t& driver, int16_t& mode)
 {

@@ -30,7 +30,7 @@ constexpr int screen_text_length = 80;
 struct ScreenText {
     int16_t x, y;
     uint8_t length;
-    char text[screen_text_length]; // code page 437
+    char text[screen_text_length];  // code page 437
 };
 struct ScreenTexts {
     int count;

@@ -22,8 +22,8 @@ struct DevicePorts {
     char path[port_count][port_path_size];
 };
 
-DevicePorts device_ports = {{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3", "/dev/lp0", "/dev/lp1",
-                             "/dev/lp2"}};
+DevicePorts device_ports = {
+    {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3", "/dev/lp0", "/dev/lp1", "/dev/lp2"}};
 
 struct PortName {
     const char* name;

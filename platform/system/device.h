@@ -16,7 +16,7 @@
 enum class DeviceKind : uint8_t { closed, file, character };
 
 struct Device {
-    int fd;          // -1 while a port has not been reached
+    int fd;  // -1 while a port has not been reached
     DeviceKind kind;
     int8_t port;     // index into the port table, or -1
     char name[256];  // the name it was opened by, for the words on a failure

@@ -31,18 +31,15 @@ int fp_fault_error_number(int si_code)
 {
     switch (si_code) {
     case FPE_FLTDIV:
-    case FPE_INTDIV:
-        return 200;  // division by zero
-    case FPE_FLTOVF:
-        return 205;  // floating-point overflow
-    default:
-        return 207;  // invalid floating-point operation
+    case FPE_INTDIV: return 200;  // division by zero
+    case FPE_FLTOVF: return 205;  // floating-point overflow
+    default: return 207;          // invalid floating-point operation
     }
 }
 
 void fp_traps_enable()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = on_fp_fault;
     action.sa_flags = SA_SIGINFO;
     action.sa_mask = runtime_terminating_signal_set();
@@ -55,10 +52,7 @@ void fp_traps_enable()
     feenableexcept(trapped);
 }
 
-FpTrapsMasked::FpTrapsMasked() : enabled_(fegetexcept())
-{
-    fedisableexcept(trapped);
-}
+FpTrapsMasked::FpTrapsMasked() : enabled_(fegetexcept()) { fedisableexcept(trapped); }
 
 FpTrapsMasked::~FpTrapsMasked()
 {

@@ -13,7 +13,7 @@
 namespace {
 
 struct RecordState {
-    int fd;        // 0 while no log is open (fd 0 is never the log: it is standard input)
+    int fd;  // 0 while no log is open (fd 0 is never the log: it is standard input)
     bool flush_at_exit;
     size_t used;
     char buffer[65536];
@@ -36,7 +36,7 @@ void append(const char* bytes, size_t count)
 
 void flush_at_exit() { record_flush(); }
 
-} // namespace
+}  // namespace
 
 bool record_open(const char* path)
 {

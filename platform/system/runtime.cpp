@@ -25,13 +25,13 @@ namespace {
 
 struct RuntimeState {
     bool started;
-    bool closed_at_start[3];  // standard descriptors that stand on /dev/null
+    bool closed_at_start[3];           // standard descriptors that stand on /dev/null
     void (*termination_handler)(int);  // the one runtime_catch_termination installed
 };
 
 RuntimeState runtime;
 
-constexpr int fixed_terminating_signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+constexpr int fixed_terminating_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
                                              SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 // Calls f for each signal of runtime_catch_termination, the real-time ones included.
@@ -87,8 +87,10 @@ void runtime_catch_termination(void (*handler)(int))
 
 void runtime_terminating_signal(int sig)
 {
-    if (runtime.termination_handler) runtime.termination_handler(sig);
-    else runtime_end_by_signal(sig);
+    if (runtime.termination_handler)
+        runtime.termination_handler(sig);
+    else
+        runtime_end_by_signal(sig);
 }
 
 void runtime_end_by_signal(int sig)
@@ -115,29 +117,22 @@ int runtime_io_error_number(int err, bool writing)
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-        return 3;   // path not found
+    case ELOOP: return 3;  // path not found
     case EMFILE:
-    case ENFILE:
-        return 4;   // too many open files
+    case ENFILE: return 4;  // too many open files
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
-        return 5;   // access denied
+    case ETXTBSY: return 5;  // access denied
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-    case runtime_took_nothing:
-        return 101; // disk write error
-    case EBADF:
-        return 103; // file not open
+    case runtime_took_nothing: return 101;  // disk write error
+    case EBADF: return 103;                 // file not open
     case ENXIO:
-    case ENODEV:
-        return 152; // drive not ready
-    default:
-        return writing ? 160 : 161; // device write fault, device read fault
+    case ENODEV: return 152;              // drive not ready
+    default: return writing ? 160 : 161;  // device write fault, device read fault
     }
 }
 
@@ -149,14 +144,10 @@ int runtime_device_error_number(int err)
     case ENOENT:
     case ENOTDIR:
     case ENXIO:
-    case ENODEV:
-        return 152; // drive not ready: no such port, or nothing behind it
-    case ENOSPC:
-        return 159; // printer out of paper
-    case EIO:
-        return 160; // write fault
-    default:
-        return 162; // general failure
+    case ENODEV: return 152;  // drive not ready: no such port, or nothing behind it
+    case ENOSPC: return 159;  // printer out of paper
+    case EIO: return 160;     // write fault
+    default: return 162;      // general failure
     }
 }
 

@@ -8,8 +8,7 @@
 void runtime_wait_ready(int fd, short events)
 {
     pollfd p{fd, events, 0};
-    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {}
 }
 
 int runtime_write_all(int fd, const void* data, size_t count)

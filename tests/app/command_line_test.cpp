@@ -30,7 +30,7 @@ struct HarnessRun {
 // The harness with the key that ends the wait, `program_args` as the program's own
 // command line, and `input` at the console.
 HarnessRun run(const std::string& harness, const std::vector<std::string>& program_args, const std::string& input = {},
-        std::vector<std::string> harness_args = {})
+               std::vector<std::string> harness_args = {})
 {
     static int n = 0;
     const std::string log = temp_path("command_line" + std::to_string(++n) + ".log");
@@ -133,7 +133,8 @@ TEST(CommandLine, OtherCommandLinesAreRefused)
         EXPECT_EQ(r.result.err, program + "-memory: " + c.why + " '" + c.named + "' (see '" + program + " --help')\n")
             << what;
         EXPECT_EQ(r.log, std::vector<std::string>{"halt 2"}) << what;
-        for (const std::string& f : {a, b, answered, too_long}) EXPECT_EQ(read_file(f), "<missing>") << what << ": " << f;
+        for (const std::string& f : {a, b, answered, too_long})
+            EXPECT_EQ(read_file(f), "<missing>") << what << ": " << f;
     }
 }
 

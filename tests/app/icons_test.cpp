@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <png.h>
 #include <string>
 #include <vector>
-#include <png.h>
 
 namespace {
 
@@ -38,8 +38,8 @@ TEST(Icons, EachSizeIsTheBrightestOfItsBoxInTheProgramsPicture)
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
         RgbImage icon;
-        const std::string path = std::string(INTERSECT_ICON_DIR "/intersect-") +
-                                 std::to_string(size) + "x" + std::to_string(size) + ".png";
+        const std::string path =
+            std::string(INTERSECT_ICON_DIR "/intersect-") + std::to_string(size) + "x" + std::to_string(size) + ".png";
         ASSERT_TRUE(read_rgb(path, icon)) << path;
         ASSERT_EQ(icon.width, size);
         ASSERT_EQ(icon.height, size);
@@ -50,8 +50,8 @@ TEST(Icons, EachSizeIsTheBrightestOfItsBoxInTheProgramsPicture)
                     uint8_t brightest = 0;
                     for (int sy = y * crop_size / size; sy * size < (y + 1) * crop_size; ++sy)
                         for (int sx = x * crop_size / size; sx * size < (x + 1) * crop_size; ++sx)
-                            brightest = std::max(brightest,
-                                screen.rgb[size_t((crop_top + sy) * screen.width + crop_left + sx) * 3 + c]);
+                            brightest = std::max(
+                                brightest, screen.rgb[size_t((crop_top + sy) * screen.width + crop_left + sx) * 3 + c]);
                     const uint8_t got = icon.rgb[size_t(y * size + x) * 3 + c];
                     if (got != brightest) ++mismatches;
                     if (got != 0) ++lit;

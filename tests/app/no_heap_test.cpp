@@ -199,8 +199,12 @@ TEST_F(NoHeap, DrawingWithPlotterOnToAFile)
     const std::string plot = read_file(path);
     std::remove(path.c_str());
     ASSERT_GT(plot.size(), size_t(128)) << "the plot was not written";
-    EXPECT_EQ(plot.substr(0, 2), "\x1b" "E");
-    EXPECT_EQ(plot.substr(plot.size() - 6), "SP0;\x1b" "E");
+    EXPECT_EQ(plot.substr(0, 2),
+              "\x1b"
+              "E");
+    EXPECT_EQ(plot.substr(plot.size() - 6),
+              "SP0;\x1b"
+              "E");
     EXPECT_NE(plot.find("SP2;PD;PA"), std::string::npos);
     EXPECT_NE(plot.find("SP3;PD;PA"), std::string::npos);
 }

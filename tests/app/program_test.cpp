@@ -81,9 +81,9 @@ TEST(Program, StartFrameAxesLinesAndMarker)
                                         "aspect_ratio 10000 10000", "max_color 15", "clear"}));
     EXPECT_EQ(slice(r.log, "move_to 0 473", 15),
               (std::vector<std::string>{"move_to 0 473", "set_color 8", "line_to 639 473", "set_color 8",
-                                        "line_to 639 8", "set_color 8", "line_to 0 8", "set_color 8",
-                                        "line_to 0 473", "move_to 0 237", "set_color 8", "line_to 639 237",
-                                        "move_to 236 473", "set_color 8", "line_to 236 8"}));
+                                        "line_to 639 8", "set_color 8", "line_to 0 8", "set_color 8", "line_to 0 473",
+                                        "move_to 0 237", "set_color 8", "line_to 639 237", "move_to 236 473",
+                                        "set_color 8", "line_to 236 8"}));
     // line1 is the vertical x = -5; line2 enters at y 11.74 and leaves at y 5.68.
     EXPECT_EQ(slice(r.log, "set_color 2", 4),
               (std::vector<std::string>{"set_color 2", "line 177 473 177 8", "set_color 3", "line 0 98 639 170"}));
@@ -104,12 +104,14 @@ TEST(Program, TickStrokes)
     const HarnessRun r = run({"--key", "13"});
     const std::vector<std::string> ticks = slice(r.log, "move_to 236 241", 58 * 3);
     ASSERT_EQ(ticks.size(), 58u * 3);
-    const Ref width = Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0_ext) / Ref(10860.0_ext))) * Ref(2.0_ext);
+    const Ref width =
+        Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0_ext) / Ref(10860.0_ext))) * Ref(2.0_ext);
     const Ref scale = Ref(639.0_ext) / width;
     // In MPFR rounded like the 80-bit operations, so that no machine's long double (a wider
     // real on aarch64) decides a pixel.
     const auto pixel = [&](Extended v, bool y) {
-        const Ref p = y ? Ref(237.0_ext) - Ref(v) * scale + Ref(0.5_ext) : Ref(v) * scale + Ref(236.0_ext) + Ref(0.5_ext);
+        const Ref p =
+            y ? Ref(237.0_ext) - Ref(v) * scale + Ref(0.5_ext) : Ref(v) * scale + Ref(236.0_ext) + Ref(0.5_ext);
         return int(p.trunc());
     };
     struct Loop {
@@ -119,7 +121,7 @@ TEST(Program, TickStrokes)
     };
     const Extended major = ref_decimal("0.30000000000018189894"), minor = ref_decimal("0.10000000000013642420");
     const Loop loops[] = {{false, 10, major, 4}, {false, 2, minor, 18}, {false, -10, major, 2}, {false, -2, minor, 10},
-                          {true, 10, major, 2},  {true, 2, minor, 10},  {true, -10, major, 2}, {true, -2, minor, 10}};
+                          {true, 10, major, 2},  {true, 2, minor, 10},  {true, -10, major, 2},  {true, -2, minor, 10}};
     size_t k = 0;
     for (const Loop& loop : loops) {
         for (int i = 0; i < loop.count; ++i, k += 3) {

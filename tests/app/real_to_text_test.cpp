@@ -70,8 +70,7 @@ void check_cases(const Case* cases, size_t count)
     for (size_t i = 0; i < count; ++i) {
         const Case& c = cases[i];
         EXPECT_EQ(convert(c.value, c.width, c.decimals, c.max_len), c.text)
-            << describe(c.value) << " width " << c.width << " decimals " << c.decimals
-            << " max_len " << c.max_len;
+            << describe(c.value) << " width " << c.width << " decimals " << c.decimals << " max_len " << c.max_len;
     }
 }
 
@@ -176,18 +175,10 @@ TEST(RealToText, ExponentForm)
 TEST(RealToText, LengthAndField)
 {
     const Case cases[] = {
-        {19.4_ext, 5, 1, 3, "19."},
-        {19.4_ext, 5, 1, 4, "19.4"},
-        {1.0_ext, 8, 0, 4, "   1"},
-        {1.0_ext, 8, 0, 30, "       1"},
-        {-1.0_ext, 8, 1, 30, "    -1.0"},
-        {1.0_ext, 0, 0, 30, "1"},
-        {1.0_ext, -7, 0, 30, "1"},
-        {-123.456_ext, 2, 2, 30, "-123.46"},
-        {-123.456_ext, 12, 2, 1, "-"},
-        {123.456_ext, 12, 2, 0, ""},
-        {123.456_ext, 12, 2, -3, ""},
-        {0.0_ext, 0, 0, 10, "0"},
+        {19.4_ext, 5, 1, 3, "19."},      {19.4_ext, 5, 1, 4, "19.4"},         {1.0_ext, 8, 0, 4, "   1"},
+        {1.0_ext, 8, 0, 30, "       1"}, {-1.0_ext, 8, 1, 30, "    -1.0"},    {1.0_ext, 0, 0, 30, "1"},
+        {1.0_ext, -7, 0, 30, "1"},       {-123.456_ext, 2, 2, 30, "-123.46"}, {-123.456_ext, 12, 2, 1, "-"},
+        {123.456_ext, 12, 2, 0, ""},     {123.456_ext, 12, 2, -3, ""},        {0.0_ext, 0, 0, 10, "0"},
     };
     check_cases(cases, std::size(cases));
     // Both beyond the destination's 255 characters.
@@ -214,12 +205,9 @@ TEST(RealToText, InfinitiesAndNans)
     const Extended quiet_nan = from_bits(0x7FFF, 0xC000000000000000ULL);
     const Extended signalling_nan = from_bits(0x7FFF, 0x8000000000000001ULL);
     const Case cases[] = {
-        {inf, 5, 2, 10, "  INF"},
-        {-inf, 5, 2, 10, " -INF"},
-        {quiet_nan, 5, 2, 10, "  NAN"},
-        {from_bits(0xFFFF, 0xC000000000000000ULL), 5, 2, 10, " -NAN"},
-        {signalling_nan, 0, 2, 10, " NAN"},
-        {inf, 5, 2, 2, " I"},
+        {inf, 5, 2, 10, "  INF"},           {-inf, 5, 2, 10, " -INF"},
+        {quiet_nan, 5, 2, 10, "  NAN"},     {from_bits(0xFFFF, 0xC000000000000000ULL), 5, 2, 10, " -NAN"},
+        {signalling_nan, 0, 2, 10, " NAN"}, {inf, 5, 2, 2, " I"},
         {-inf, 0, 0, 30, "-INF"},
     };
     check_cases(cases, std::size(cases));
@@ -237,7 +225,10 @@ TEST(RealToText, RaisesNoFloatingPointFault)
         from_bits(0x4000, 0x0000000000001234ULL),  // unnormal
         from_bits(0x7FFE, 0xFFFFFFFFFFFFFFFFULL),  // largest finite
         from_bits(0x8000, 0x0000000000000000ULL),  // negative zero
-        0.1_ext, 1e36_ext, 9.996_ext, -0.005_ext,
+        0.1_ext,
+        1e36_ext,
+        9.996_ext,
+        -0.005_ext,
     };
     Text255 out;
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -280,9 +271,8 @@ protected:
             const std::string want = ref.text(v, width, decimals, max_len);
             if (got != want) {
                 return ::testing::AssertionFailure()
-                       << describe(v) << " width " << width << " decimals " << decimals
-                       << " max_len " << max_len << ": got \"" << got << "\", want \"" << want
-                       << "\"";
+                       << describe(v) << " width " << width << " decimals " << decimals << " max_len " << max_len
+                       << ": got \"" << got << "\", want \"" << want << "\"";
             }
         }
         return ::testing::AssertionSuccess();

@@ -30,17 +30,25 @@ TEST(ProgramCommandLine, HelpAndVersion)
         std::string first;
         std::vector<std::string> holds;  // what the text must tell
     } cases[] = {
-        {intersect, "--help", "Usage: intersect [--help | --version]\n",
+        {intersect,
+         "--help",
+         "Usage: intersect [--help | --version]\n",
          {"any key", "ends the program with status 0", "Ctrl+C, Ctrl+Break", "\"^C\" and status 255",
-          "the window's close", "graphics did not start", "101 disk", "intersect(1)", "docs/plot-channel.md",
-          "LPT1", "Any other option, or a second argument, is refused", "status 2"}},
-        {intersect_plot, "--help", "Usage: intersect-plot [FILE | - | --help | --version]\n",
+          "the window's close", "graphics did not start", "101 disk", "intersect(1)", "docs/plot-channel.md", "LPT1",
+          "Any other option, or a second argument, is refused", "status 2"}},
+        {intersect_plot,
+         "--help",
+         "Usage: intersect-plot [FILE | - | --help | --version]\n",
          {"any key", "\"^C\" and status 255", "the window's close", "graphics did not start", "intersect-plot(1)",
-          "docs/plot-channel.md", "asks at the console", "nothing is asked", "COM1", "LPT1", "NUL",
-          "standard output", "Any other option, or a second argument, is refused", "At most 255 characters"}},
-        {intersect, "--version", "intersect " + version + "\n",
+          "docs/plot-channel.md", "asks at the console", "nothing is asked", "COM1", "LPT1", "NUL", "standard output",
+          "Any other option, or a second argument, is refused", "At most 255 characters"}},
+        {intersect,
+         "--version",
+         "intersect " + version + "\n",
          {"\nCopyright (c) 2026 The intersect authors\n", "\nLicense: MIT <https://opensource.org/licenses/MIT>\n"}},
-        {intersect_plot, "--version", "intersect-plot " + version + "\n",
+        {intersect_plot,
+         "--version",
+         "intersect-plot " + version + "\n",
          {"\nCopyright (c) 2026 The intersect authors\n", "\nLicense: MIT <https://opensource.org/licenses/MIT>\n"}},
     };
     for (const auto& c : cases) {
@@ -96,9 +104,12 @@ TEST(ProgramCommandLine, OtherCommandLinesAreRefused)
         {intersect, {a}, "intersect: unexpected argument '" + a + "' (see 'intersect --help')\n"},
         {intersect, {"--help", "x"}, "intersect: unexpected second argument 'x' (see 'intersect --help')\n"},
         {intersect_plot, {"-h"}, "intersect-plot: unknown option '-h' (see 'intersect-plot --help')\n"},
-        {intersect_plot, {a, b}, "intersect-plot: unexpected second argument '" + b + "' (see 'intersect-plot --help')\n"},
+        {intersect_plot,
+         {a, b},
+         "intersect-plot: unexpected second argument '" + b + "' (see 'intersect-plot --help')\n"},
         {intersect_plot, {"--"}, "intersect-plot: unknown option '--' (see 'intersect-plot --help')\n"},
-        {intersect_plot, {too_long},
+        {intersect_plot,
+         {too_long},
          "intersect-plot: FILE longer than 255 characters: '" + too_long + "' (see 'intersect-plot --help')\n"},
     };
     for (const auto& c : cases) {

@@ -121,7 +121,8 @@ struct WestonSession {
     std::vector<std::string> program_env() const
     {
         std::vector<std::string> env = client_env();
-        if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
         return env;
     }
 
@@ -130,8 +131,8 @@ struct WestonSession {
     bool screenshot(RgbImage& shot)
     {
         for (const std::string& name : files_in(shots_dir)) unlink((shots_dir + "/" + name).c_str());
-        Child shooter = spawn("/bin/sh", {"-c", "cd \"$1\" && exec weston-screenshooter", "sh", shots_dir},
-                              client_env());
+        Child shooter =
+            spawn("/bin/sh", {"-c", "cd \"$1\" && exec weston-screenshooter", "sh", shots_dir}, client_env());
         if (finish(shooter, Seconds(20)).status != 0) return false;
         const std::vector<std::string> names = files_in(shots_dir);
         return names.size() == 1 && read_png_rgb(shots_dir + "/" + names[0], shot);
@@ -214,7 +215,7 @@ protected:
     WestonSession session;
     Child program;
     Place place;
-    RgbImage first_shot; // the output as it first held the picture
+    RgbImage first_shot;  // the output as it first held the picture
 
     void SetUp() override
     {
@@ -269,8 +270,8 @@ TEST_F(WaylandProgram, ShowsTheExactPictureWithItsTitleBarOnTheOutputAndEndsOnAK
         usleep(50000);
         ASSERT_TRUE(session.screenshot(shot));
     }
-    EXPECT_TRUE(title_bar_above(shot, place)) << "no title bar above the picture at (" << place.x << ", " << place.y
-                                              << ")";
+    EXPECT_TRUE(title_bar_above(shot, place))
+        << "no title bar above the picture at (" << place.x << ", " << place.y << ")";
     ASSERT_EQ(session.xdotool({"key", "Return"}), 0);
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);

@@ -44,8 +44,8 @@ std::string compare(const WindowPixels& window, const Picture& picture)
             const uint32_t got = window.rgb[size_t(y) * size_t(window.width) + size_t(x)];
             if (got != want) {
                 char what[128];
-                std::snprintf(what, sizeof what, "window pixel (%d, %d) is %06X, want %06X (scale %d)", x, y, got,
-                              want, scale);
+                std::snprintf(what, sizeof what, "window pixel (%d, %d) is %06X, want %06X (scale %d)", x, y, got, want,
+                              scale);
                 return what;
             }
         }
@@ -79,7 +79,8 @@ bool wait_for_first_pixel(Display* x, Window w, const Picture& picture, Seconds 
     while (Clock::now() < deadline) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(x, w, &attributes)) {
-            const int scale = std::max(1, std::min(attributes.width / picture.width, attributes.height / picture.height));
+            const int scale =
+                std::max(1, std::min(attributes.width / picture.width, attributes.height / picture.height));
             const int px = int(first % size_t(picture.width)) * scale, py = int(first / size_t(picture.width)) * scale;
             const int left = (attributes.width - picture.width * scale) / 2;
             const int top = (attributes.height - picture.height * scale) / 2;
@@ -111,9 +112,10 @@ bool window_icon_of(Display* x, Window w, RgbImage& icon, bool& opaque)
     unsigned char* data = nullptr;
     const Atom name = XInternAtom(x, "_NET_WM_ICON", False);
     if (XGetWindowProperty(x, w, name, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
-            Success || !data)
+            Success ||
+        !data)
         return false;
-    const unsigned long* items = reinterpret_cast<unsigned long*>(data); // 32-bit items come as longs
+    const unsigned long* items = reinterpret_cast<unsigned long*>(data);  // 32-bit items come as longs
     bool ok = format == 32 && count >= 2 && count == 2 + items[0] * items[1];
     if (ok) {
         icon.width = int(items[0]);
@@ -187,7 +189,7 @@ TEST_F(WindowProgram, ShowsTheInMemoryPictureScaledAndEndsOnAKey)
     start_showing(intersect, memory);
     WindowPixels pixels;
     ASSERT_TRUE(read_window(server.x, window, pixels));
-    EXPECT_EQ(pixels.width, 1280); // the largest whole-number scale that fits 1344 x 1024
+    EXPECT_EQ(pixels.width, 1280);  // the largest whole-number scale that fits 1344 x 1024
     EXPECT_EQ(pixels.height, 960);
     expect_the_desktop_icon();
     ASSERT_EQ(press(server.display, window, "Return"), 0);
@@ -285,9 +287,9 @@ TEST_F(WindowProgram, ResizedWindowKeepsAWholeScaleOnBlack)
     const Picture picture = memory_picture(memory);
     // 1250 x 1000 is limited by its width (1.95 against 2.08 times the picture) and 1300 x
     // 730 by its height (2.03 against 1.52): each takes the smaller scale, rounded down.
-    for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{1339, 1011}, std::pair{640, 480},
-                               std::pair{1250, 1000}, std::pair{1300, 730}}) {
-        XMoveResizeWindow(server.x, window, 0, 0, unsigned(w), unsigned(h)); // all on the screen, to be read
+    for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{1339, 1011}, std::pair{640, 480}, std::pair{1250, 1000},
+                               std::pair{1300, 730}}) {
+        XMoveResizeWindow(server.x, window, 0, 0, unsigned(w), unsigned(h));  // all on the screen, to be read
         XSync(server.x, False);
         ASSERT_EQ(wait_for_picture(server.x, window, picture, Seconds(20)), "") << w << " x " << h;
         WindowPixels pixels;
@@ -323,8 +325,7 @@ TEST_F(WindowProgram, PlotProgramShowsItsPictureAndWritesThePlot)
 {
     const std::string window_plot = temp_path("window.plt");
     const std::string memory_plot = temp_path("memory.plt");
-    const ProcessResult reference =
-        run_process(plot_memory, {"--key", "13"}, memory_plot + "\n");
+    const ProcessResult reference = run_process(plot_memory, {"--key", "13"}, memory_plot + "\n");
     ASSERT_EQ(reference.status, 0);
     start_showing(intersect_plot, plot_memory, window_plot + "\n");
     ASSERT_EQ(press(server.display, window, "Escape"), 0);
@@ -400,10 +401,12 @@ TEST(NoDisplay, GraphicsDoesNotStartAndSaysWhy)
          {"WAYLAND_DISPLAY=intersect-no-such-display", std::string("XDG_RUNTIME_DIR=") + runtime_dir},
          "no display: cannot connect to the Wayland display intersect-no-such-display"},
         {"an X display that is not there", {"DISPLAY=:65000"}, "no display: cannot connect to the X display :65000"},
-        {"a Wayland display without its directory", {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR"},
+        {"a Wayland display without its directory",
+         {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR"},
          "no display: WAYLAND_DISPLAY is set, but not XDG_RUNTIME_DIR, where its socket is"},
         // libwayland's own complaint becomes part of the one line, not a line before it.
-        {"SDL's Wayland driver asked for, no compositor", {"SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR"},
+        {"SDL's Wayland driver asked for, no compositor",
+         {"SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR"},
          "no display: SDL's video driver wayland did not start: XDG_RUNTIME_DIR is invalid or not set in the "
          "environment."},
     };
@@ -433,4 +436,4 @@ TEST(NoDisplay, DriverAskedForStartsGraphics)
     EXPECT_EQ(r.out, "^C\n");
 }
 
-} // namespace
+}  // namespace

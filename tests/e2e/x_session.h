@@ -30,8 +30,8 @@ extern char** environ;
 // A started process, killed with its group and reaped when it goes out of scope unfinished.
 struct Child {
     pid_t pid = -1;
-    int out = -1; // standard output of the child, read end
-    int err = -1; // standard error of the child, read end; -1 where it is not caught
+    int out = -1;  // standard output of the child, read end
+    int err = -1;  // standard error of the child, read end; -1 where it is not caught
 
     Child() = default;
     Child(pid_t p, int o, int e = -1) : pid(p), out(o), err(e) {}
@@ -65,8 +65,8 @@ struct Child {
 };
 
 struct ChildEnd {
-    int status = -1;    // exit status; -1 when it ended by a signal, -2 on the deadline
-    int signal = 0;     // the signal that ended it
+    int status = -1;  // exit status; -1 when it ended by a signal, -2 on the deadline
+    int signal = 0;   // the signal that ended it
     std::string out;
     std::string err;
 };
@@ -85,9 +85,8 @@ inline void drain(int fd, std::string& text)
 // NAME away). SIGINT and every other signal have their default disposition and are
 // unblocked, whatever the test runner left; before_exec then runs in the child (to ignore
 // a signal as a parent may).
-inline Child spawn(const std::string& path, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env, const std::string& input = {},
-                   const std::function<void()>& before_exec = {})
+inline Child spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& input = {}, const std::function<void()>& before_exec = {})
 {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
@@ -153,8 +152,7 @@ inline ChildEnd finish(Child& child, Seconds limit)
     close(child.out);
     if (child.err >= 0) close(child.err);
     // A copy for the reader of the test's output.
-    if (!end.err.empty() && write(2, end.err.data(), end.err.size()) < 0) {
-    }
+    if (!end.err.empty() && write(2, end.err.data(), end.err.size()) < 0) {}
     child.forget();
     return end;
 }
@@ -182,7 +180,7 @@ inline bool wait_until_caught(pid_t pid, int sig, Seconds limit)
 // A virtual X server on a free display number, for one test.
 struct XServer {
     Child server;
-    std::string display; // ":N"
+    std::string display;  // ":N"
     Display* x = nullptr;
 
     bool start(const std::string& screen)
@@ -196,8 +194,8 @@ struct XServer {
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
         });
         close(ready[1]);
         server = Child(pid, ready[0]);

@@ -46,16 +46,14 @@ bool any_value(const uint8_t* b, Extended& v)
     return true;
 }
 
-bool inside(Vec2 p, WorldRect r)
-{
-    return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y;
-}
+bool inside(Vec2 p, WorldRect r) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
 
 [[noreturn]] void fail(const char* why, const Vec2 (&v)[4], Vec2 q1, Vec2 q2)
 {
-    std::fprintf(stderr, "clip_segment: %s\n  p1 (%La, %La) p2 (%La, %La)\n  rect (%La, %La)-(%La, %La)\n"
-                 "  result (%La, %La) (%La, %La)\n", why, v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y,
-                 v[3].x, v[3].y, q1.x, q1.y, q2.x, q2.y);
+    std::fprintf(stderr,
+                 "clip_segment: %s\n  p1 (%La, %La) p2 (%La, %La)\n  rect (%La, %La)-(%La, %La)\n"
+                 "  result (%La, %La) (%La, %La)\n",
+                 why, v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y, v[3].x, v[3].y, q1.x, q1.y, q2.x, q2.y);
     std::abort();
 }
 
@@ -93,7 +91,7 @@ bool near_segment(Vec2 q, Vec2 a, Vec2 b, const Exact& tol)
     const Exact along = dx * qx + dy * qy;  // |q - a| cos, times |b - a|
     const Exact zero;
     if (along < zero && along * along > tol2 * len2) return false;
-    const Exact beyond = along - len2;        // past b, times |b - a|
+    const Exact beyond = along - len2;  // past b, times |b - a|
     if (beyond > zero && beyond * beyond > tol2 * len2) return false;
     return true;
 }

@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Reference ref;
     const std::string want = ref.text(v, width, decimals, max_len);
     if (out.view() != want) {
-        std::fprintf(stderr, "real_to_text(%.21Lg, %d, %d, %d): got \"%.*s\", want \"%s\"\n", v, width,
-                     decimals, max_len, int(out.len), out.chars, want.c_str());
+        std::fprintf(stderr, "real_to_text(%.21Lg, %d, %d, %d): got \"%.*s\", want \"%s\"\n", v, width, decimals,
+                     max_len, int(out.len), out.chars, want.c_str());
         std::abort();
     }
     return 0;

@@ -18,7 +18,6 @@ namespace {
 const std::string plot_program = INTERSECT_PLOT_MEMORY_PATH;
 const std::string screen_program = INTERSECT_MEMORY_PATH;
 
-
 enum class In { text, closed };
 enum class Out { captured, full, closed };
 
@@ -34,8 +33,10 @@ ConsoleRun run(const std::string& program, In in, const std::string& input, Out 
     if (write(to_child[1], input.data(), input.size()) != ssize_t(input.size())) return {-2, {}};
     close(to_child[1]);
     const pid_t pid = fork_tied_child([&] {
-        if (in == In::text) dup2(to_child[0], 0);
-        else close(0);
+        if (in == In::text)
+            dup2(to_child[0], 0);
+        else
+            close(0);
         switch (out) {
         case Out::captured: dup2(from_child[1], 1); break;
         case Out::full: {

@@ -4,11 +4,11 @@
 // a failure, not as a hung test.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <array>
+#include <cfloat>
 #include <cmath>
-#include <vector>
 #include <limits>
+#include <vector>
 
 #include "platform/system/fp_traps.h"
 #include "plot/clip.h"
@@ -28,17 +28,49 @@ const WorldRect unit_window = {{0, 0}, {10, 10}};
 const struct CornerCase {
     const char* corner;
     Vec2 p1, p2;
-    Vec2 at;           // the corner
-    bool second_end;   // p2 is the end that bounces
+    Vec2 at;          // the corner
+    bool second_end;  // p2 is the end that bounces
 } corner_cases[] = {
-    {"upper left", {ref_hex("-0xe.896dd2934bb1ecep+0"), ref_hex("0xc.4ac6f2d522f5f68p+1")}, {ref_hex("0x9.3b6f997a0a4d8e1p-1"), ref_hex("0xa.bcdd0a02cddf6f6p-1")}, {0, 10}, false},
-    {"upper right", {ref_hex("0xc.44b6e949a5d8f67p+1"), ref_hex("0xc.4ac6f2d522f5f68p+1")}, {ref_hex("0xa.c4906685f5b271fp-1"), ref_hex("0xa.bcdd0a02cddf6f6p-1")}, {10, 10}, false},
-    {"lower left", {ref_hex("-0xe.03e52f4a0643ec3p+0"), ref_hex("-0xe.117d9a3a1f56103p-3")}, {ref_hex("0xa.56a554bbe3dce6cp+0"), ref_hex("0xa.60acb1e9c6cea5p-3")}, {0, 0}, false},
-    {"lower right", {ref_hex("0xc.1253bc7e6aa3ec9p+1"), ref_hex("-0xf.ca2c570c9914aabp+0")}, {ref_hex("0xf.5e54e9477bc03f9p-1"), ref_hex("0xa.5768c47659be329p-2")}, {10, 0}, false},
-    {"upper left, second end", {ref_hex("0xe.a2653c92bf6c1b7p+0"), ref_hex("-0xd.0718a7c14928032p+0")}, {ref_hex("-0xf.e13ffbdc20313f1p-1"), ref_hex("0xb.3f34dd610142b36p+1")}, {0, 10}, true},
-    {"upper right, second end", {ref_hex("-0x9.44ca79257ed836ep-1"), ref_hex("-0xd.0718a7c14928032p+0")}, {ref_hex("0x8.f84ffef7080c4fcp+1"), ref_hex("0xb.3f34dd610142b36p+1")}, {10, 10}, true},
-    {"lower left, second end", {ref_hex("0xe.a2653c92bf6c1b7p+0"), ref_hex("0xb.838c53e0a494019p+1")}, {ref_hex("-0xf.e13ffbdc20313f1p-1"), ref_hex("-0xc.7e69bac2028566dp+0")}, {0, 0}, true},
-    {"lower right, second end", {ref_hex("-0x9.44ca79257ed836ep-1"), ref_hex("0xb.838c53e0a494019p+1")}, {ref_hex("0x8.f84ffef7080c4fcp+1"), ref_hex("-0xc.7e69bac2028566dp+0")}, {10, 0}, true},
+    {"upper left",
+     {ref_hex("-0xe.896dd2934bb1ecep+0"), ref_hex("0xc.4ac6f2d522f5f68p+1")},
+     {ref_hex("0x9.3b6f997a0a4d8e1p-1"), ref_hex("0xa.bcdd0a02cddf6f6p-1")},
+     {0, 10},
+     false},
+    {"upper right",
+     {ref_hex("0xc.44b6e949a5d8f67p+1"), ref_hex("0xc.4ac6f2d522f5f68p+1")},
+     {ref_hex("0xa.c4906685f5b271fp-1"), ref_hex("0xa.bcdd0a02cddf6f6p-1")},
+     {10, 10},
+     false},
+    {"lower left",
+     {ref_hex("-0xe.03e52f4a0643ec3p+0"), ref_hex("-0xe.117d9a3a1f56103p-3")},
+     {ref_hex("0xa.56a554bbe3dce6cp+0"), ref_hex("0xa.60acb1e9c6cea5p-3")},
+     {0, 0},
+     false},
+    {"lower right",
+     {ref_hex("0xc.1253bc7e6aa3ec9p+1"), ref_hex("-0xf.ca2c570c9914aabp+0")},
+     {ref_hex("0xf.5e54e9477bc03f9p-1"), ref_hex("0xa.5768c47659be329p-2")},
+     {10, 0},
+     false},
+    {"upper left, second end",
+     {ref_hex("0xe.a2653c92bf6c1b7p+0"), ref_hex("-0xd.0718a7c14928032p+0")},
+     {ref_hex("-0xf.e13ffbdc20313f1p-1"), ref_hex("0xb.3f34dd610142b36p+1")},
+     {0, 10},
+     true},
+    {"upper right, second end",
+     {ref_hex("-0x9.44ca79257ed836ep-1"), ref_hex("-0xd.0718a7c14928032p+0")},
+     {ref_hex("0x8.f84ffef7080c4fcp+1"), ref_hex("0xb.3f34dd610142b36p+1")},
+     {10, 10},
+     true},
+    {"lower left, second end",
+     {ref_hex("0xe.a2653c92bf6c1b7p+0"), ref_hex("0xb.838c53e0a494019p+1")},
+     {ref_hex("-0xf.e13ffbdc20313f1p-1"), ref_hex("-0xc.7e69bac2028566dp+0")},
+     {0, 0},
+     true},
+    {"lower right, second end",
+     {ref_hex("-0x9.44ca79257ed836ep-1"), ref_hex("0xb.838c53e0a494019p+1")},
+     {ref_hex("0x8.f84ffef7080c4fcp+1"), ref_hex("-0xc.7e69bac2028566dp+0")},
+     {10, 0},
+     true},
 };
 
 // The clipping loop as the method states it, without a bound, in MPFR arithmetic rounded
@@ -48,10 +80,14 @@ int unbounded_moves(Vec2 p1, Vec2 p2, WorldRect r)
 {
     const auto code = [&](const Ref& x, const Ref& y) {
         int c = 0;
-        if (mpfr_greater_p(y.v, Ref(r.max.y).v)) c = clip_above;
-        else if (mpfr_less_p(y.v, Ref(r.min.y).v)) c = clip_below;
-        if (mpfr_greater_p(x.v, Ref(r.max.x).v)) c |= clip_right;
-        else if (mpfr_less_p(x.v, Ref(r.min.x).v)) c |= clip_left;
+        if (mpfr_greater_p(y.v, Ref(r.max.y).v))
+            c = clip_above;
+        else if (mpfr_less_p(y.v, Ref(r.min.y).v))
+            c = clip_below;
+        if (mpfr_greater_p(x.v, Ref(r.max.x).v))
+            c |= clip_right;
+        else if (mpfr_less_p(x.v, Ref(r.min.x).v))
+            c |= clip_left;
         return c;
     };
     const Ref x1(p1.x), y1(p1.y), x2(p2.x), y2(p2.y);
@@ -115,7 +151,7 @@ Extended off_line(Vec2 p, Vec2 a, Vec2 b)
     mpfr_t t[6];
     for (auto& v : t) mpfr_init2(v, 256);
     ref_set(t[0], b.x);
-    ref_set(t[1], a.x), mpfr_sub(t[0], t[0], t[1], MPFR_RNDN);  // dx
+    ref_set(t[1], a.x), mpfr_sub(t[0], t[0], t[1], MPFR_RNDN);                      // dx
     ref_set(t[1], b.y), ref_set(t[2], a.y), mpfr_sub(t[1], t[1], t[2], MPFR_RNDN);  // dy
     ref_set(t[2], p.x), ref_set(t[3], a.x), mpfr_sub(t[2], t[2], t[3], MPFR_RNDN);  // px
     ref_set(t[3], p.y), ref_set(t[4], a.y), mpfr_sub(t[3], t[3], t[4], MPFR_RNDN);  // py
@@ -176,12 +212,9 @@ TEST(WorldFromScale, ScalesOfZeroAndBelowStop)
         Extended scale;
         int status;  // 0: no stop
     } cases[] = {
-        {"zero", 0.0_ext, 200},
-        {"negative zero", -0.0_ext, 200},
-        {"negative", -0.5_ext, 207},
-        {"negative infinity", -ext_infinity(), 207},
-        {"NaN", ext_quiet_nan(), 207},
-        {"smallest subnormal", ext_true_min(), 205},
+        {"zero", 0.0_ext, 200},        {"negative zero", -0.0_ext, 200},
+        {"negative", -0.5_ext, 207},   {"negative infinity", -ext_infinity(), 207},
+        {"NaN", ext_quiet_nan(), 207}, {"smallest subnormal", ext_true_min(), 205},
         {"positive", 0.5_ext, 0},
     };
     for (const auto& c : cases) {

@@ -11,8 +11,8 @@
 #include <regex>
 
 #include "app/vec.h"
-#include "platform/system/fp_traps.h"
 #include "platform/screen/png_image.h"
+#include "platform/system/fp_traps.h"
 #include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/plot_state.h"
@@ -110,8 +110,8 @@ TEST(FpFault, ErrorNumberOfEachKind)
     const struct {
         int code;
         int number;
-    } cases[] = {{FPE_FLTDIV, 200}, {FPE_INTDIV, 200}, {FPE_FLTOVF, 205}, {FPE_FLTINV, 207},
-                 {FPE_FLTUND, 207}, {FPE_FLTRES, 207}, {FPE_INTOVF, 207}, {FPE_FLTSUB, 207}, {0, 207}};
+    } cases[] = {{FPE_FLTDIV, 200}, {FPE_INTDIV, 200}, {FPE_FLTOVF, 205}, {FPE_FLTINV, 207}, {FPE_FLTUND, 207},
+                 {FPE_FLTRES, 207}, {FPE_INTOVF, 207}, {FPE_FLTSUB, 207}, {0, 207}};
     for (const auto& c : cases) EXPECT_EQ(fp_fault_error_number(c.code), c.number) << c.code;
 }
 
@@ -136,8 +136,18 @@ TEST(FpFault, RaisedFaultsStopOrPass)
         {"double overflow", [] { dsink = dhuge * dhuge; }, 205},
         {"underflow passes", [] { sink = tiny * tiny; }, 0},
         {"inexact passes", [] { sink = one / 3.0L; }, 0},
-        {"masked division by zero passes", [] { const FpTrapsMasked m; sink = one / zero; }, 0},
-        {"masked overflow passes", [] { const FpTrapsMasked m; sink = huge * huge; }, 0},
+        {"masked division by zero passes",
+         [] {
+             const FpTrapsMasked m;
+             sink = one / zero;
+         },
+         0},
+        {"masked overflow passes",
+         [] {
+             const FpTrapsMasked m;
+             sink = huge * huge;
+         },
+         0},
     };
     // The line on standard error that goes with each stop, after the program's name.
     const auto words = [](int status) -> std::string {
@@ -177,13 +187,17 @@ TEST(FpFault, MaskedScopeRestoresTheTraps)
         if (fegetexcept() != (FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID)) _exit(1);
         {
             const FpTrapsMasked outer;
-            { const FpTrapsMasked inner; }
+            {
+                const FpTrapsMasked inner;
+            }
             if (fegetexcept() != 0) _exit(2);  // the inner scope restores the outer's masks
         }
     });
     EXPECT_EQ(passes.status, 0) << passes.out;
     const ChildResult stops = run_trapped([] {
-        { const FpTrapsMasked m; }
+        {
+            const FpTrapsMasked m;
+        }
         sink = one / zero;
     });
     EXPECT_EQ(stops.status, 200);
@@ -208,34 +222,40 @@ TEST(FpFault, NoTrapInsideThePngWriter)
 TEST(FpFault, OverflowInTheVectorArithmetic)
 {
     expect_stop_near(run_trapped([] {
-        Extended r;
-        vec_dot({extended_from_bits({false, 0x66EC, 0xDC724CD44411AF53}) /* 1e3000 */, 0}, {extended_from_bits({false, 0x66EC, 0xDC724CD44411AF53}) /* 1e3000 */, 0}, r);
-    }), 205, code_of(&vec_dot), vec_code_span);
+                         Extended r;
+                         vec_dot({extended_from_bits({false, 0x66EC, 0xDC724CD44411AF53}) /* 1e3000 */, 0},
+                                 {extended_from_bits({false, 0x66EC, 0xDC724CD44411AF53}) /* 1e3000 */, 0}, r);
+                     }),
+                     205, code_of(&vec_dot), vec_code_span);
     expect_stop_near(run_trapped([] {
-        Extended len;
-        vec_length({extended_from_bits({false, 0x5FFF, 0xEAB388127BCCAFF7}) /* 2e2466 */, 0}, len);  // the square exceeds the largest 80-bit value
-    }), 205, code_of(&vec_length), vec_code_span);
+                         Extended len;
+                         vec_length({extended_from_bits({false, 0x5FFF, 0xEAB388127BCCAFF7}) /* 2e2466 */, 0},
+                                    len);  // the square exceeds the largest 80-bit value
+                     }),
+                     205, code_of(&vec_length), vec_code_span);
 }
 
 TEST(FpFault, InvalidOperationInTheVectorArithmetic)
 {
     expect_stop_near(run_trapped([] {
-        Vec2 r;
-        vec_sub({ext_signaling_nan(), 0}, {1, 1}, r);
-    }), 207, code_of(&vec_sub), vec_code_span);
+                         Vec2 r;
+                         vec_sub({ext_signaling_nan(), 0}, {1, 1}, r);
+                     }),
+                     207, code_of(&vec_sub), vec_code_span);
 }
 
 TEST(FpFault, DivisionByZeroInTheScreenFit)
 {
     // A window of height zero: the height fit divides the screen height by it.
     expect_stop_near(run_trapped([] {
-        plot_state = PlotState{};
-        plot_state.aspect = 1.0_ext;
-        plot_state.world_width = 10.0_ext;
-        plot_state.world_height = 0.0_ext;
-        set_default_screen_area();
-        fit_screen();
-    }), 200, code_of(&fit_screen), fit_code_span);
+                         plot_state = PlotState{};
+                         plot_state.aspect = 1.0_ext;
+                         plot_state.world_width = 10.0_ext;
+                         plot_state.world_height = 0.0_ext;
+                         set_default_screen_area();
+                         fit_screen();
+                     }),
+                     200, code_of(&fit_screen), fit_code_span);
 }
 
 TEST(FpFault, ZeroScaleIsADivisionByZero)
@@ -297,7 +317,12 @@ TEST(FpFault, MappingOfARejectedSegmentStillStops)
         bool in_the_mapping;
     } cases[] = {
         {"corners beyond 32 bits", 1e12_ext, {-5, 20}, {15, 20}, 207, true},
-        {"corners beyond the largest real", extended_from_bits({false, 0x7FFE, 0xD72CB2A95C7EF6CD}) /* 1e4932 */, {-5, 20}, {15, 20}, 205, true},
+        {"corners beyond the largest real",
+         extended_from_bits({false, 0x7FFE, 0xD72CB2A95C7EF6CD}) /* 1e4932 */,
+         {-5, 20},
+         {15, 20},
+         205,
+         true},
         {"an end that is not a number", 10.0_ext, {nan, 20}, {5, 20}, 207, false},
         {"a window that maps cleanly", 10.0_ext, {-5, 20}, {15, 20}, 0, false},
     };
@@ -343,14 +368,10 @@ TEST(FpFault, RejectedSegmentStopsWhereverItsMappingWould)
         DevTransform xf;
         int reach;  // the window's coordinate whose value leaves the range
     } faults[] = {
-        {"screen x at xmin", false, {big, 0, -step, 10}, xmin},
-        {"screen x at xmax", false, {0, 0, step, 10}, xmax},
-        {"screen y at ymin", false, {0, big, 10, step}, ymin},
-        {"screen y at ymax", false, {0, 0, 10, -step}, ymax},
-        {"plotter x at xmin", true, {big, 0, -step, 10}, xmin},
-        {"plotter x at xmax", true, {0, 0, step, 10}, xmax},
-        {"plotter y at ymin", true, {0, big, 10, -step}, ymin},
-        {"plotter y at ymax", true, {0, 0, 10, step}, ymax},
+        {"screen x at xmin", false, {big, 0, -step, 10}, xmin}, {"screen x at xmax", false, {0, 0, step, 10}, xmax},
+        {"screen y at ymin", false, {0, big, 10, step}, ymin},  {"screen y at ymax", false, {0, 0, 10, -step}, ymax},
+        {"plotter x at xmin", true, {big, 0, -step, 10}, xmin}, {"plotter x at xmax", true, {0, 0, step, 10}, xmax},
+        {"plotter y at ymin", true, {0, big, 10, -step}, ymin}, {"plotter y at ymax", true, {0, 0, 10, step}, ymax},
     };
     const struct {
         const char* what;
@@ -365,8 +386,8 @@ TEST(FpFault, RejectedSegmentStopsWhereverItsMappingWould)
     for (const auto& f : faults) {
         for (const auto& seg : segments) {
             for (const bool plotter_on : {true, false}) {
-                const std::string what = std::string(f.what) + ", segment " + seg.what +
-                                         (plotter_on ? "" : ", plotter off");
+                const std::string what =
+                    std::string(f.what) + ", segment " + seg.what + (plotter_on ? "" : ", plotter off");
                 const ChildResult r = run_trapped([&] {
                     plot_state = PlotState{};
                     plot_state.plotter_on = plotter_on;
@@ -402,8 +423,14 @@ TEST(FpFault, RejectedSegmentStopsAfterTheMappingChanged)
         {"the screen's y offset", [](PlotState& st) { st.screen_xf.off_y = 3e9L; }},
         {"the plotter's x offset", [](PlotState& st) { st.plot_xf.off_x = 3e9L; }},
         {"the plotter's y scale", [](PlotState& st) { st.plot_xf.scale_y = 3e8L; }},
-        {"the world's upper corner", [](PlotState& st) { st.world.max = {1e9L, 1e9L}; }},
-        {"the world's lower corner", [](PlotState& st) { st.world.min = {-1e9L, -1e9L}; }},
+        {"the world's upper corner",
+         [](PlotState& st) {
+             st.world.max = {1e9L, 1e9L};
+         }},
+        {"the world's lower corner",
+         [](PlotState& st) {
+             st.world.min = {-1e9L, -1e9L};
+         }},
         {"the plotter switched on", [](PlotState& st) { st.plotter_on = true; }},
     };
     for (const auto& c : changes) {

@@ -10,10 +10,10 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/user.h>
 #include <sys/wait.h>
@@ -90,8 +90,14 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
 {
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    if (in >= 0) dup2(in, 0); else close(0);
-    if (out >= 0) dup2(out, 1); else close(1);
+    if (in >= 0)
+        dup2(in, 0);
+    else
+        close(0);
+    if (out >= 0)
+        dup2(out, 1);
+    else
+        close(1);
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     if (before_exec) before_exec();
@@ -117,13 +123,15 @@ std::string drain(int fd, double seconds = 20)
 {
     std::string got;
     char chunk[4096];
-    wait_until([&] {
-        pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, 50);
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n > 0) got.append(chunk, size_t(n));
-        return n == 0;
-    }, seconds);
+    wait_until(
+        [&] {
+            pollfd p{fd, POLLIN, 0};
+            poll(&p, 1, 50);
+            const ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n > 0) got.append(chunk, size_t(n));
+            return n == 0;
+        },
+        seconds);
     return got;
 }
 
@@ -161,7 +169,10 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 
 std::string signal_name(int sig) { return sigabbrev_np(sig) ? sigabbrev_np(sig) : std::to_string(sig); }
 
-bool is_golden_prefix(const std::string& got) { return got.size() <= golden.size() && golden.compare(0, got.size(), got) == 0; }
+bool is_golden_prefix(const std::string& got)
+{
+    return got.size() <= golden.size() && golden.compare(0, got.size(), got) == 0;
+}
 
 // ---------------------------------------------------------------------------------------
 // Signals
@@ -235,9 +246,7 @@ TEST(SignalEnd, EachSignalAtEachMoment)
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << what << ": status " << status;
             EXPECT_EQ(out_text, prompt) << what;
             switch (moment) {
-            case Moment::prompt:
-                EXPECT_EQ(file_size(plot), -1) << what << ": no plot file before the name";
-                break;
+            case Moment::prompt: EXPECT_EQ(file_size(plot), -1) << what << ": no plot file before the name"; break;
             case Moment::drawing: {
                 const std::string filler(4096 - room, '#');
                 ASSERT_EQ(received.substr(0, filler.size()), filler) << what;
@@ -395,8 +404,7 @@ TEST(SignalEnd, IgnoredStaysIgnoredAndAStalledHandOverYieldsToSigkill)
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     const char byte = '#';
-    while (write(filler, &byte, 1) == 1) {
-    }
+    while (write(filler, &byte, 1) == 1) {}
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
     const std::string fifo_answer = fifo + "\n";
     ASSERT_EQ(write(in[1], fifo_answer.data(), fifo_answer.size()), ssize_t(fifo_answer.size()));
@@ -443,8 +451,7 @@ pid_t start_in_final_wait(const std::string& plot, const std::function<void()>& 
 void spin_for(std::chrono::microseconds gap)
 {
     const auto end = Clock::now() + gap;
-    while (Clock::now() < end) {
-    }
+    while (Clock::now() < end) {}
 }
 
 // Two terminating signals close together (a service manager's SIGTERM and then SIGHUP, a
@@ -716,7 +723,7 @@ struct PlotRun {
 };
 
 PlotRun run_plot(const std::string& answer, std::vector<std::string> args = {},
-             const std::function<void()>& before_exec = {})
+                 const std::function<void()>& before_exec = {})
 {
     int in[2], out[2];
     pipe2(in, O_CLOEXEC);
@@ -1018,7 +1025,11 @@ TEST(CodeLocation, EachCallHasItsOwn)
         {"device_open(", "/nonexistent-dir/x\n", {}},
         {"console_read_line(", "", [] { dup2(open("/", O_RDONLY | O_DIRECTORY), 0); }},
         {"console_write_line(\"\")", "x\n", [] { dup2(open("/dev/full", O_WRONLY), 1); }},
-        {"close_channel(", dir + "/close.plt\n", [] { const rlimit l{2560, 2560}; setrlimit(RLIMIT_FSIZE, &l); }},
+        {"close_channel(", dir + "/close.plt\n",
+         [] {
+             const rlimit l{2560, 2560};
+             setrlimit(RLIMIT_FSIZE, &l);
+         }},
     };
     std::vector<std::string> locations;
     const std::vector<std::string> source = [] {
@@ -1033,15 +1044,17 @@ TEST(CodeLocation, EachCallHasItsOwn)
         // log is cut by the file-size limit where the close fails).
         std::smatch m;
         const std::string text = r.out + read_file(log);
-        ASSERT_TRUE(std::regex_search(text, m, std::regex("(?:Runtime error \\d{3} at |runtime_error \\d{3} )"
-                                                          "([0-9A-F]{4}):([0-9A-F]{4})")))
-            << c.call << ":\n" << text;
+        ASSERT_TRUE(std::regex_search(text, m,
+                                      std::regex("(?:Runtime error \\d{3} at |runtime_error \\d{3} )"
+                                                 "([0-9A-F]{4}):([0-9A-F]{4})")))
+            << c.call << ":\n"
+            << text;
         const unsigned long address = std::stoul(m[1].str() + m[2].str(), nullptr, 16) - 1;  // inside the call
         locations.push_back(m[1].str() + m[2].str());
         const std::string out = dir + "/addr2line.txt";
         char cmd[1024];
-        std::snprintf(cmd, sizeof cmd, "'%s' -i -e '%s' 0x%lx > '%s'", addr2line.c_str(), plot_harness.c_str(),
-                      address, out.c_str());
+        std::snprintf(cmd, sizeof cmd, "'%s' -i -e '%s' 0x%lx > '%s'", addr2line.c_str(), plot_harness.c_str(), address,
+                      out.c_str());
         ASSERT_EQ(std::system(cmd), 0);
         // The call's own line among the inlined frames, where the build has line
         // information (a release build has none: "??:?").
@@ -1085,7 +1098,8 @@ TEST(CallLogNote, ExampleAndFailedOpenHold)
     const std::string block = note.substr(example + 4, note.find("```", example + 4) - example - 4);
     const std::string log = fresh_dir("example") + "/run.log";
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const int status = wait_within(spawn(screen_harness, {"--log", log, "--type-ahead", "97", "--key", "120"}, null, null));
+    const int status =
+        wait_within(spawn(screen_harness, {"--log", log, "--type-ahead", "97", "--key", "120"}, null, null));
     close(null);
     EXPECT_EQ(exit_status(status), 0);
     const std::string text = read_file(log);
@@ -1095,7 +1109,8 @@ TEST(CallLogNote, ExampleAndFailedOpenHold)
     const PlotRun failed = run_plot("/nonexistent-dir/x.plt\n", {"--log", log});
     EXPECT_EQ(exit_status(failed.status), 3);
     EXPECT_NE(read_file(log).find("\ndevice_open \"/nonexistent-dir/x.plt\" error 3\nruntime_error 003 "),
-              std::string::npos) << read_file(log);
+              std::string::npos)
+        << read_file(log);
 }
 
 }  // namespace

@@ -19,10 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/driver.h"
 #include "app/command_line.h"
-#include "platform/system/device.h"
+#include "app/driver.h"
 #include "platform/screen/memory/memory_screen.h"
+#include "platform/system/device.h"
 #include "platform/system/record.h"
 #include "plot/channel.h"
 #include "plot/plot_state.h"
@@ -84,9 +84,9 @@ int main(int argc, char** argv)
             orientation = code_of(value());
         } else if (!std::strcmp(opt, "--")) {
             // argv[i] stands in for the program's name, which command_line_take does not read.
-            command_line_take(builtin_channel_kind == plot_channel_file ? CommandLineProgram::plot
-                                                                        : CommandLineProgram::screen,
-                              argc - i, argv + i);
+            command_line_take(
+                builtin_channel_kind == plot_channel_file ? CommandLineProgram::plot : CommandLineProgram::screen,
+                argc - i, argv + i);
             break;
         } else {
             usage("unknown option");

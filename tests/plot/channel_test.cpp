@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // Writes a note to standard output, after whatever the channel wrote there.
 void say(const std::string& text)
 {
@@ -193,10 +192,10 @@ TEST(PlotChannel, DeviceNames)
         const char* name;
         std::string reaches;  // the port node, the file, or "stdout"; "" for nothing
     } cases[] = {
-        {"", "stdout"},       {"CON", "stdout"},    {"con:", "stdout"},   {"NUL", ""},
-        {"nul:", ""},         {"COM1", com1},       {"aux", com1},        {"Com4:", com4},
-        {"Lpt1", lpt1},       {"LPT1:", lpt1},      {"prn", lpt1},        {"lpt3", lpt3},
-        {"LPT1::", "LPT1::"}, {"LPT1.txt", "LPT1.txt"}, {"COM5", "COM5"}, {"xnul", "xnul"},
+        {"", "stdout"},       {"CON", "stdout"},        {"con:", "stdout"}, {"NUL", ""},
+        {"nul:", ""},         {"COM1", com1},           {"aux", com1},      {"Com4:", com4},
+        {"Lpt1", lpt1},       {"LPT1:", lpt1},          {"prn", lpt1},      {"lpt3", lpt3},
+        {"LPT1::", "LPT1::"}, {"LPT1.txt", "LPT1.txt"}, {"COM5", "COM5"},   {"xnul", "xnul"},
     };
     for (const auto& c : cases) {
         for (const std::string& node : {com1, com4, lpt1, lpt3}) {
@@ -237,7 +236,7 @@ TEST(PlotChannel, PromptAnswers)
     const std::string long_name = dir + std::string("/") + std::string(300 - dir.size() - 1, 'n');
     const struct {
         std::string input;
-        std::string file;     // the file that gets the stream; "" for standard output
+        std::string file;  // the file that gets the stream; "" for standard output
     } cases[] = {
         {"\n", ""},
         {"", ""},                                      // end of input at once
@@ -351,8 +350,8 @@ TEST(PlotChannel, SigpipeIsGivenBackWhenTheDeviceIsClosed)
     for (const auto& e : ends) {
         for (const Found found : {Found::default_action, Found::ignored, Found::handler}) {
             const std::string what = std::string(e.what) + (found == Found::default_action ? ", default action"
-                                                            : found == Found::ignored        ? ", ignored"
-                                                                                             : ", handled");
+                                                            : found == Found::ignored      ? ", ignored"
+                                                                                           : ", handled");
             StartedProcess p = start_child(
                 [&] {
                     if (found == Found::ignored) signal(SIGPIPE, SIG_IGN);
@@ -491,17 +490,19 @@ TEST(PlotChannel, PromptStopsAtTheWriteThatFails)
     for (const auto& c : cases) {
         int log_pipe[2];
         ASSERT_EQ(pipe(log_pipe), 0);
-        const ChildResult r = run_in_child([&] {
-            const std::string log = "/dev/fd/" + std::to_string(log_pipe[1]);
-            if (!record_open(log.c_str())) _exit(3);
-            const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{c.room, RLIM_INFINITY};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            plot_state = PlotState{};
-            select_plot_channel(plot_channel_file);
-        }, "x.plt\n");
+        const ChildResult r = run_in_child(
+            [&] {
+                const std::string log = "/dev/fd/" + std::to_string(log_pipe[1]);
+                if (!record_open(log.c_str())) _exit(3);
+                const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(fd, 1);
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{c.room, RLIM_INFINITY};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                plot_state = PlotState{};
+                select_plot_channel(plot_channel_file);
+            },
+            "x.plt\n");
         close(log_pipe[1]);
         const std::string log = read_to_end(log_pipe[0]);
         close(log_pipe[0]);
@@ -512,7 +513,8 @@ TEST(PlotChannel, PromptStopsAtTheWriteThatFails)
         const size_t failed = log.rfind('\n', stop - 2);
         EXPECT_EQ(log.substr(failed + 1, stop - failed - 2), c.failed) << c.room;
         size_t failures = 0;
-        for (size_t at = log.find(" error 101\n"); at != std::string::npos; at = log.find(" error 101\n", at + 1)) ++failures;
+        for (size_t at = log.find(" error 101\n"); at != std::string::npos; at = log.find(" error 101\n", at + 1))
+            ++failures;
         EXPECT_EQ(failures, 1u) << c.room << ": the program went on after a failed write";
     }
     std::remove(console.c_str());

@@ -16,9 +16,9 @@
 #include "plot/clip.h"
 #include "plot/fit.h"
 #include "plot/plot_state.h"
+#include "tests/plot/cut_reference.h"
 #include "tests/support/child_process.h"
 #include "tests/support/emulator.h"
-#include "tests/plot/cut_reference.h"
 #include "tests/support/mpfr_ref.h"
 
 namespace {
@@ -35,10 +35,7 @@ Extended from_bits(bool negative, uint16_t exponent, uint64_t significand)
 }
 
 // 1.5 times 2^e (e in the normal range), negative when asked.
-Extended scaled(int e, bool negative = false)
-{
-    return from_bits(negative, uint16_t(16383 + e), uint64_t(3) << 62);
-}
+Extended scaled(int e, bool negative = false) { return from_bits(negative, uint16_t(16383 + e), uint64_t(3) << 62); }
 
 // The next real up (+1) or down (-1) from a finite v, by its bits.
 Extended ulp_step(Extended v, int direction)
@@ -92,8 +89,12 @@ WindowSetup program_setup(bool plotter_on)
     set_default_screen_area();
     set_default_plot_area();
     fit_devices();
-    return {plotter_on ? "program, plotter on" : "program, plotter off", st.world, st.clip,
-            st.screen_xf, st.plot_xf, plotter_on};
+    return {plotter_on ? "program, plotter on" : "program, plotter off",
+            st.world,
+            st.clip,
+            st.screen_xf,
+            st.plot_xf,
+            plotter_on};
 }
 
 // A window whose visible points map beyond the 32-bit range: every drawn segment stops.
@@ -172,19 +173,17 @@ bool same_result(const CutSegment& c, const CutSegment& r, bool plotter_on)
 std::string describe(const CutSegment& c, bool plotter_on)
 {
     char text[256];
-    const ExtendedBits ax = extended_bits(c.a.x), ay = extended_bits(c.a.y),
-                       bx = extended_bits(c.b.x), by = extended_bits(c.b.y);
-    int n = std::snprintf(text, sizeof text, "%d %d%04x%016llx %d%04x%016llx %d%04x%016llx %d%04x%016llx",
-                          c.visible, ax.negative, ax.exponent, (unsigned long long)ax.significand,
-                          ay.negative, ay.exponent, (unsigned long long)ay.significand, bx.negative,
-                          bx.exponent, (unsigned long long)bx.significand, by.negative, by.exponent,
-                          (unsigned long long)by.significand);
+    const ExtendedBits ax = extended_bits(c.a.x), ay = extended_bits(c.a.y), bx = extended_bits(c.b.x),
+                       by = extended_bits(c.b.y);
+    int n =
+        std::snprintf(text, sizeof text, "%d %d%04x%016llx %d%04x%016llx %d%04x%016llx %d%04x%016llx", c.visible,
+                      ax.negative, ax.exponent, (unsigned long long)ax.significand, ay.negative, ay.exponent,
+                      (unsigned long long)ay.significand, bx.negative, bx.exponent, (unsigned long long)bx.significand,
+                      by.negative, by.exponent, (unsigned long long)by.significand);
     if (c.visible) {
-        n += std::snprintf(text + n, sizeof text - size_t(n), " s %d %d %d %d", c.sa.x, c.sa.y,
-                           c.sb.x, c.sb.y);
+        n += std::snprintf(text + n, sizeof text - size_t(n), " s %d %d %d %d", c.sa.x, c.sa.y, c.sb.x, c.sb.y);
         if (plotter_on) {
-            std::snprintf(text + n, sizeof text - size_t(n), " p %d %d %d %d", c.pa.x, c.pa.y,
-                          c.pb.x, c.pb.y);
+            std::snprintf(text + n, sizeof text - size_t(n), " p %d %d %d %d", c.pa.x, c.pa.y, c.pb.x, c.pb.y);
         }
     }
     return text;
@@ -229,7 +228,10 @@ public:
         case 2: return {edge_point(), random_point()};
         case 3: return corner_case();
         case 4: return parallel_case();
-        case 5: { const Vec2 p = pick(3) ? edge_point() : random_point(); return {p, p}; }
+        case 5: {
+            const Vec2 p = pick(3) ? edge_point() : random_point();
+            return {p, p};
+        }
         case 6: return tiny_case();
         default: return huge_case();
         }
@@ -296,8 +298,7 @@ private:
     {
         auto far = [&] {
             const int exponent = pick(6640) + 1;
-            Extended v = from_bits(pick(2) != 0, uint16_t(16383 + exponent),
-                                   (uint64_t(1) << 63) | (rng_() >> 1));
+            Extended v = from_bits(pick(2) != 0, uint16_t(16383 + exponent), (uint64_t(1) << 63) | (rng_() >> 1));
             return v;
         };
         Vec2 a = {far(), far()};
@@ -348,20 +349,20 @@ TEST(CutDifferential, EveryKindOfSegmentMatchesTheOldCutAndMapping)
 std::vector<Extended> hostile_values()
 {
     return {
-        from_bits(false, 0x7FFF, uint64_t(1) << 63),          // +infinity
-        from_bits(true, 0x7FFF, uint64_t(1) << 63),           // -infinity
-        from_bits(false, 0x7FFF, 0xC000000000000000u),        // quiet NaN
-        from_bits(true, 0x7FFF, 0xC000000000000001u),         // quiet NaN, negative
-        from_bits(false, 0x7FFF, 0xA000000000000000u),        // signalling NaN
-        from_bits(false, 0x4000, 0x4000000000000000u),        // unnormal
-        from_bits(false, 0, 0x8000000000000000u),             // pseudo-denormal
-        from_bits(false, 0x7FFE, ~uint64_t(0)),               // the largest real
-        from_bits(true, 0x7FF0, 0x9000000000000000u),         // products overflow
+        from_bits(false, 0x7FFF, uint64_t(1) << 63),    // +infinity
+        from_bits(true, 0x7FFF, uint64_t(1) << 63),     // -infinity
+        from_bits(false, 0x7FFF, 0xC000000000000000u),  // quiet NaN
+        from_bits(true, 0x7FFF, 0xC000000000000001u),   // quiet NaN, negative
+        from_bits(false, 0x7FFF, 0xA000000000000000u),  // signalling NaN
+        from_bits(false, 0x4000, 0x4000000000000000u),  // unnormal
+        from_bits(false, 0, 0x8000000000000000u),       // pseudo-denormal
+        from_bits(false, 0x7FFE, ~uint64_t(0)),         // the largest real
+        from_bits(true, 0x7FF0, 0x9000000000000000u),   // products overflow
         scaled(13288),
         scaled(13288, true),
         5.0_ext,
         -30.0_ext,
-        from_bits(false, 0, uint64_t(1) << 20),               // a denormal
+        from_bits(false, 0, uint64_t(1) << 20),  // a denormal
     };
 }
 

@@ -23,10 +23,7 @@ Real6 real6(Extended v)
     return r;
 }
 
-void driver_ticks()
-{
-    draw_ticks(real6(0.3_ext), real6(2.0_ext), real6(10.0_ext));
-}
+void driver_ticks() { draw_ticks(real6(0.3_ext), real6(2.0_ext), real6(10.0_ext)); }
 
 // The positions of the marks drawn, as the first device coordinate of each move.
 std::vector<std::string> moves(const Lines& lines)
@@ -167,13 +164,14 @@ TEST_F(Drawing, TickLoopsEndWhereTheirBoundIsReachedExactly)
     } cases[] = {
         // Loops 1 to 8: 3 + 15 + 2 + 10 + 1 + 5 + 1 + 5 marks, none at 30, -20, 10 or -10.
         {"loops 1 to 7 at their bounds", exact_margins, 42},
-        {"loops 1 to 7 one unit inside", {ext_nextafter(exact_margins.xmin, down), ext_nextafter(exact_margins.xmax, up),
-                                          ext_nextafter(exact_margins.ymin, down), ext_nextafter(exact_margins.ymax, up)},
+        {"loops 1 to 7 one unit inside",
+         {ext_nextafter(exact_margins.xmin, down), ext_nextafter(exact_margins.xmax, up),
+          ext_nextafter(exact_margins.ymin, down), ext_nextafter(exact_margins.ymax, up)},
          49},
         // Loop 7 ends at 0 (-10 lies beyond -8.1), loop 8 before -8: 4 marks.
         {"loop 8 at its bound", exact_minor_len, 41},
-        {"loop 8 one unit inside", {exact_minor_len.xmin, exact_minor_len.xmax, ext_nextafter(exact_minor_len.ymin, down),
-                                    exact_minor_len.ymax},
+        {"loop 8 one unit inside",
+         {exact_minor_len.xmin, exact_minor_len.xmax, ext_nextafter(exact_minor_len.ymin, down), exact_minor_len.ymax},
          42},
     };
     for (const auto& c : cases) {

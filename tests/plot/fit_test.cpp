@@ -41,11 +41,11 @@ protected:
     }
 };
 
-#define EXPECT_POINT(p, X, Y) \
-    do { \
+#define EXPECT_POINT(p, X, Y)     \
+    do {                          \
         const DevPoint pt_ = (p); \
-        EXPECT_EQ(pt_.x, X); \
-        EXPECT_EQ(pt_.y, Y); \
+        EXPECT_EQ(pt_.x, X);      \
+        EXPECT_EQ(pt_.y, Y);      \
     } while (0)
 
 TEST_F(WorldFit, WindowFromScaleAgreesWithMpfr)
@@ -69,7 +69,9 @@ TEST_F(WorldFit, WorkedWindowSizes)
     const struct {
         Extended s;
         double width, height;
-    } cases[] = {{0.5_ext, 54.0940581542351454, 39.4}, {1.0_ext, 27.0470290771175727, 19.7}, {2.0_ext, 13.5235145385587863, 9.85}};
+    } cases[] = {{0.5_ext, 54.0940581542351454, 39.4},
+                 {1.0_ext, 27.0470290771175727, 19.7},
+                 {2.0_ext, 13.5235145385587863, 9.85}};
     for (const auto& c : cases) {
         set_world_from_scale(c.s);
         EXPECT_NEAR(double(plot_state.world_width), c.width, 1e-14);

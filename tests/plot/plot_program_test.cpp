@@ -25,9 +25,9 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
-#include "tests/support/prompt.h"
 #include "tests/support/mpfr_ref.h"
 #include "tests/support/png_read.h"
+#include "tests/support/prompt.h"
 #include "tests/support/run_process.h"
 
 namespace {
@@ -89,8 +89,7 @@ TEST(PlotStream, GoldenPlotHoldsTheWorkedExamples)
 {
     const std::string plot = golden(0);
     const std::string prologue = esc + "E" + esc + "%0BIN;IP;IW;VS20;SP1RO90";
-    const std::string frame =
-        "PW0.1PU;PA0,0;SP8;PD;PA10859,0;SP8;PD;PA10859,7909;SP8;PD;PA0,7909;SP8;PD;PA0,0;PUPW";
+    const std::string frame = "PW0.1PU;PA0,0;SP8;PD;PA10859,0;SP8;PD;PA10859,7909;SP8;PD;PA0,7909;SP8;PD;PA0,0;PUPW";
     const std::string x_axis = "PW0.1PU;PA0,4015;SP8;PD;PA10859,4015;";
     EXPECT_EQ(plot.substr(0, prologue.size() + frame.size() + x_axis.size()), prologue + frame + x_axis);
     EXPECT_NE(plot.find("PU;PA4015,0;SP8;PD;PA4015,7909;PW"), std::string::npos) << "the y axis";
@@ -142,7 +141,8 @@ std::vector<Stroke> strokes_of(const std::string& plot)
 TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
 {
     const Ref height = Ref(ref_decimal("9.85")) / Ref(ref_decimal("0.5")) * Ref(2.0_ext);
-    const Ref width = Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0_ext) / Ref(10860.0_ext))) * Ref(2.0_ext);
+    const Ref width =
+        Ref(ref_decimal("9.85")) / (Ref(ref_decimal("0.5")) * (Ref(7910.0_ext) / Ref(10860.0_ext))) * Ref(2.0_ext);
     struct Case {
         int orientation;
         Ref scale;
@@ -156,7 +156,7 @@ TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
         int count;
     };
     const Loop loops[] = {{false, 10, major, 4}, {false, 2, minor, 18}, {false, -10, major, 2}, {false, -2, minor, 10},
-                          {true, 10, major, 2},  {true, 2, minor, 10},  {true, -10, major, 2}, {true, -2, minor, 10}};
+                          {true, 10, major, 2},  {true, 2, minor, 10},  {true, -10, major, 2},  {true, -2, minor, 10}};
     for (const Case& c : cases) {
         const std::vector<Stroke> strokes = strokes_of(golden(c.orientation));
         // The frame's first side (a move, then a stroke), two axes, 58 marks, two lines.
@@ -167,11 +167,12 @@ TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
             for (int i = 0; i < loop.count; ++i, ++k) {
                 const Extended v = loop.step * i;
                 const Stroke& s = strokes[k];
-                const Stroke want = loop.y_axis ? Stroke{unit(-loop.half, c.off_x), unit(v, c.off_y), unit(loop.half, c.off_x),
-                                                         unit(v, c.off_y), 7}
+                const Stroke want = loop.y_axis ? Stroke{unit(-loop.half, c.off_x), unit(v, c.off_y),
+                                                         unit(loop.half, c.off_x), unit(v, c.off_y), 7}
                                                 : Stroke{unit(v, c.off_x), unit(-loop.half, c.off_y), unit(v, c.off_x),
                                                          unit(loop.half, c.off_y), 7};
-                EXPECT_EQ(std::tie(s.x1, s.y1, s.x2, s.y2, s.pen), std::tie(want.x1, want.y1, want.x2, want.y2, want.pen))
+                EXPECT_EQ(std::tie(s.x1, s.y1, s.x2, s.y2, s.pen),
+                          std::tie(want.x1, want.y1, want.x2, want.y2, want.pen))
                     << "orientation " << c.orientation << " mark " << k - 3;
             }
         }
@@ -184,9 +185,10 @@ TEST(PlotStream, TickStrokesAgreeWithAnIndependentMapping)
 TEST(PlotStream, GoldenPlotOfOrientationOne)
 {
     const std::string plot = golden(1);
-    const std::string begin = esc + "E" + esc + "%0BIN;IP;IW;VS20;SP1" +
-                              "PW0.1PU;PA0,2548;SP8;PD;PA7909,2548;SP8;PD;PA7909,8309;SP8;PD;PA0,8309;SP8;PD;PA0,2548;PUPW"
-                              "PW0.1PU;PA0,5473;SP8;PD;PA7909,5473;PU;PA2924,2548;SP8;PD;PA2924,8309;PW";
+    const std::string begin =
+        esc + "E" + esc + "%0BIN;IP;IW;VS20;SP1" +
+        "PW0.1PU;PA0,2548;SP8;PD;PA7909,2548;SP8;PD;PA7909,8309;SP8;PD;PA0,8309;SP8;PD;PA0,2548;PUPW"
+        "PW0.1PU;PA0,5473;SP8;PD;PA7909,5473;PU;PA2924,2548;SP8;PD;PA2924,8309;PW";
     EXPECT_EQ(plot.substr(0, begin.size()), begin);
     EXPECT_EQ(plot.find("RO90"), std::string::npos);
     EXPECT_NE(plot.find("SI,0.09,0.2PU;PA20,10720;LBSchnitt zweier Geraden:\x03;PU;PA20,10580;"), std::string::npos);
@@ -214,7 +216,8 @@ void expect_stop(const PlotRun& r, int number, const std::string& what, const st
     ASSERT_TRUE(std::regex_match(message, m, stop_message)) << what << ": " << message;
     EXPECT_EQ(std::stoi(m[1]), number) << what;
     if (r.log.empty()) return;  // a run without its log
-    EXPECT_EQ(r.log.back().substr(0, 18), std::string("runtime_error ") + std::to_string(1000 + number).substr(1) + " ") << what;
+    EXPECT_EQ(r.log.back().substr(0, 18), std::string("runtime_error ") + std::to_string(1000 + number).substr(1) + " ")
+        << what;
 }
 
 // The limit alone: SIGXFSZ stays as the parent has it, so the program itself must keep
@@ -247,10 +250,10 @@ TEST(PlotStop, FileFaults)
     const bool node_made = mknod(driverless.c_str(), S_IFCHR | 0666, makedev(240, 0)) == 0;  // a local-use major
     struct Case {
         std::string answer;
-        rlim_t file_limit;   // 0: none
+        rlim_t file_limit;  // 0: none
         int number;
-        long kept;           // bytes of the stream the file holds; -1: no file
-        std::string words;   // on standard error
+        long kept;          // bytes of the stream the file holds; -1: no file
+        std::string words;  // on standard error
     };
     std::vector<Case> cases = {
         {socket_path, 0, 152, -1, "cannot create " + socket_path + ": No such device or address"},
@@ -267,10 +270,14 @@ TEST(PlotStop, FileFaults)
         {dir + "/limit2560.plt", 2560, 101, 2560,  // only the close's hand-over fails
          "cannot write to " + dir + "/limit2560.plt: File too large"},
     };
-    if (node_made) cases.push_back({driverless, 0, 152, -1, "cannot create " + driverless + ": No such device or address"});
+    if (node_made)
+        cases.push_back({driverless, 0, 152, -1, "cannot create " + driverless + ": No such device or address"});
     for (const auto& c : cases) {
         const PlotRun r = run_plot(
-            c.answer + "\n", {}, [&] { if (c.file_limit) limit_file_size(c.file_limit); },
+            c.answer + "\n", {},
+            [&] {
+                if (c.file_limit) limit_file_size(c.file_limit);
+            },
             c.file_limit == 0);
         expect_stop(r, c.number, c.answer, c.words);
         if (c.kept >= 0) {
@@ -343,11 +350,11 @@ TEST(PlotStop, ConsoleFaults)
 
 struct PortCase {
     std::string what;
-    std::string answer;   // the name typed
-    std::string port;     // the port pointed at the node
+    std::string answer;  // the name typed
+    std::string port;    // the port pointed at the node
     std::string node;
     int number;
-    std::string failed;   // on standard error: "FAILED (NODE): REASON"
+    std::string failed;  // on standard error: "FAILED (NODE): REASON"
     std::string reason;
 };
 
@@ -367,8 +374,8 @@ TEST(PlotStop, PortFaults)
     const std::string locked_pty = ptsname(master);
     const PortCase cases[] = {
         {"no such node", "LPT1", "LPT1", dir + "/no-lp0", 152, "cannot open LPT1", "No such file or directory"},
-        {"the machine's third parallel port", "lpt3:", "LPT3", dir + "/no-lp2", 152,
-         "cannot open LPT3", "No such file or directory"},
+        {"the machine's third parallel port", "lpt3:", "LPT3", dir + "/no-lp2", 152, "cannot open LPT3",
+         "No such file or directory"},
         {"a FIFO nobody reads", "PRN", "LPT1", fifo, 152, "cannot open PRN", "No such device or address"},
         {"out of paper (ENOSPC)", "LPT1", "LPT1", "/dev/full", 159, "cannot write to LPT1", "No space left on device"},
         {"I/O error", "COM1", "COM1", locked_pty, 160, "cannot open COM1", "Input/output error"},
@@ -378,7 +385,8 @@ TEST(PlotStop, PortFaults)
     for (const PortCase& c : cases) {
         const PlotRun r = run_plot(c.answer + "\n", {"--port", c.port + "=" + c.node});
         expect_stop(r, c.number, c.what, c.failed + " (" + c.node + "): " + c.reason);
-        EXPECT_EQ(std::find(r.log.begin(), r.log.end(), "detect 9 2"), r.log.end()) << c.what << ": graphics not started";
+        EXPECT_EQ(std::find(r.log.begin(), r.log.end(), "detect 9 2"), r.log.end())
+            << c.what << ": graphics not started";
         ASSERT_GE(r.log.size(), 3u);
         // Reached at the first write: the reach or that write fails.
         const std::string reach = "device_reach \"" + c.node + "\"";
@@ -438,8 +446,7 @@ TEST(PlotStop, PortGoesAway)
     ASSERT_GE(reader, 0);
     ASSERT_GE(filler, 0);
     const char byte = 'x';
-    while (write(filler, &byte, 1) == 1) {
-    }
+    while (write(filler, &byte, 1) == 1) {}
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master, 0);
@@ -486,13 +493,20 @@ TEST(PlotStop, CodeLocationNamesTheFailingCall)
         std::vector<std::string> functions;  // an optimising build may fold a call into its caller
     } cases[] = {
         {"LPT1", {"--port", "LPT1=/dev/full"}, 0, 159, {"plotter_reset()", "plotter_begin()"}},
-        {"/nonexistent-dir/x", {}, 0, 3, {"(anonymous namespace)::open_channel(PlotChannel&)", "select_plot_channel(short)"}},
+        {"/nonexistent-dir/x",
+         {},
+         0,
+         3,
+         {"(anonymous namespace)::open_channel(PlotChannel&)", "select_plot_channel(short)"}},
         // The close at the normal end, whose last hand-over fails.
         {plot_file, {}, 2560, 101, {"close_plot_channel()"}},
     };
     for (const auto& c : cases) {
         const PlotRun r = run_plot(
-            c.answer + "\n", c.args, [&] { if (c.file_limit) limit_file_size(c.file_limit); },
+            c.answer + "\n", c.args,
+            [&] {
+                if (c.file_limit) limit_file_size(c.file_limit);
+            },
             false);
         ASSERT_EQ(r.result.status, c.number) << c.answer;
         const std::string message = r.result.out.substr(plot_file_prompt.size());

@@ -5,8 +5,8 @@
 
 #include "plot/real6.h"
 #include "tests/support/child_process.h"
-#include "tests/support/mpfr_ref.h"
 #include "tests/support/ext_math.h"
+#include "tests/support/mpfr_ref.h"
 
 namespace {
 
@@ -61,8 +61,11 @@ TEST(Real6, TickConstants)
         const char* decimal;
         double shown;
     } cases[] = {
-        {"0.3", 0.30000000000018189894}, {"0.001", 0.00099999999999944577}, {"0.333333333333333333333333333", 0.33333333333348491578},
-        {"2", 2.0}, {"10", 10.0},
+        {"0.3", 0.30000000000018189894},
+        {"0.001", 0.00099999999999944577},
+        {"0.333333333333333333333333333", 0.33333333333348491578},
+        {"2", 2.0},
+        {"10", 10.0},
     };
     for (const auto& c : cases) {
         const Extended v = round_trip(ref_decimal(c.decimal));
@@ -117,12 +120,12 @@ TEST(Real6, RoundingUpCarriesIntoTheExponent)
     } cases[] = {
         {ref_hex("0x1.fffffffffep0"), ref_hex("0x1.fffffffffep0"), 129},        // the largest below 2: exact
         {ref_hex("0x1.fffffffffe7ffffep0"), ref_hex("0x1.fffffffffep0"), 129},  // below the tie: down
-        {ref_hex("0x1.ffffffffffp0"), 2.0_ext, 130},                     // the tie: away from zero, a carry
+        {ref_hex("0x1.ffffffffffp0"), 2.0_ext, 130},                            // the tie: away from zero, a carry
         {ref_hex("0x1.ffffffffff8p0"), 2.0_ext, 130},
         {ref_hex("-0x1.ffffffffff8p0"), -2.0_ext, 130},
         {ref_hex("0x1.ffffffffff8p100"), ref_hex("0x1p101"), 230},
-        {ref_hex("0x1.ffffffffff8p-129"), ref_hex("0x1p-128"), 1},              // into the smallest Real6
-        {ref_hex("0x1.fffffffffep126"), ref_hex("0x1.fffffffffep126"), 255},    // the largest Real6
+        {ref_hex("0x1.ffffffffff8p-129"), ref_hex("0x1p-128"), 1},            // into the smallest Real6
+        {ref_hex("0x1.fffffffffep126"), ref_hex("0x1.fffffffffep126"), 255},  // the largest Real6
     };
     for (const auto& c : cases) {
         Real6 r;

@@ -49,7 +49,8 @@ inline Extended ext_ldexp(Extended v, int e)
     if (n >= 1) return extended_from_bits({b.negative, uint16_t(n), b.significand});
     // At exponent 1 times 2^(n - 1); below half the smallest subnormal it is zero.
     if (n < -63) return extended_from_bits({b.negative, 0, 0});
-    return extended_from_bits({b.negative, 1, b.significand}) * extended_from_bits({false, uint16_t(16382 + n), uint64_t(1) << 63});
+    return extended_from_bits({b.negative, 1, b.significand}) *
+           extended_from_bits({false, uint16_t(16382 + n), uint64_t(1) << 63});
 }
 // Toward zero: the fraction bits of the significand cleared.
 inline Extended ext_trunc(Extended v)

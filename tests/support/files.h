@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -14,8 +14,7 @@
 inline std::string temp_path(std::string_view name)
 {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/intersect_" + std::to_string(getpid()) + "_" +
-           std::string(name);
+    return std::string(dir && *dir ? dir : "/tmp") + "/intersect_" + std::to_string(getpid()) + "_" + std::string(name);
 }
 
 // Everything readable from fd up to its end (a pipe: until every writer has closed it).

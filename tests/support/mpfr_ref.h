@@ -62,14 +62,30 @@ inline Extended ref_get(const mpfr_t x)
 
 struct Ref {
     mpfr_t v;
-    Ref() { mpfr_init2(v, 64); mpfr_set_zero(v, 1); }
-    Ref(Extended x) { mpfr_init2(v, 64); ref_set(v, x); }
+    Ref()
+    {
+        mpfr_init2(v, 64);
+        mpfr_set_zero(v, 1);
+    }
+    Ref(Extended x)
+    {
+        mpfr_init2(v, 64);
+        ref_set(v, x);
+    }
 #ifndef INTERSECT_HARDWARE_EXTENDED
     Ref(long double x) : Ref(Extended(x)) {}
     Ref(double x) : Ref(Extended(x)) {}
 #endif
-    Ref(const Ref& o) { mpfr_init2(v, 64); mpfr_set(v, o.v, MPFR_RNDN); }
-    Ref& operator=(const Ref& o) { mpfr_set(v, o.v, MPFR_RNDN); return *this; }
+    Ref(const Ref& o)
+    {
+        mpfr_init2(v, 64);
+        mpfr_set(v, o.v, MPFR_RNDN);
+    }
+    Ref& operator=(const Ref& o)
+    {
+        mpfr_set(v, o.v, MPFR_RNDN);
+        return *this;
+    }
     ~Ref() { mpfr_clear(v); }
     Extended ext() const { return ref_get(v); }
     // Truncated toward zero, as a conversion to int truncates.
@@ -83,7 +99,12 @@ inline Ref operator*(const Ref& a, const Ref& b) { Ref r; mpfr_mul(r.v, a.v, b.v
 inline Ref operator/(const Ref& a, const Ref& b) { Ref r; mpfr_div(r.v, a.v, b.v, MPFR_RNDN); return r; }
 inline Ref operator-(const Ref& a) { Ref r; mpfr_neg(r.v, a.v, MPFR_RNDN); return r; }
 // clang-format on
-inline Ref ref_sqrt(const Ref& a) { Ref r; mpfr_sqrt(r.v, a.v, MPFR_RNDN); return r; }
+inline Ref ref_sqrt(const Ref& a)
+{
+    Ref r;
+    mpfr_sqrt(r.v, a.v, MPFR_RNDN);
+    return r;
+}
 
 // The nearest 80-bit value to a decimal text, as the compiler rounds a literal.
 inline Extended ref_decimal(const char* text)

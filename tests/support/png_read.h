@@ -3,15 +3,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <png.h>
 #include <string>
 #include <vector>
-#include <png.h>
 
 struct PngImage {
     png_uint_32 width = 0, height = 0;
     int bit_depth = 0, color_type = 0;
     std::vector<png_color> palette;
-    std::vector<uint8_t> indices; // one byte a pixel
+    std::vector<uint8_t> indices;  // one byte a pixel
 };
 
 inline bool read_png(const std::string& path, PngImage& image)
@@ -27,13 +27,13 @@ inline bool read_png(const std::string& path, PngImage& image)
     }
     png_init_io(png, f);
     png_read_info(png, info);
-    png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth, &image.color_type, nullptr,
-                 nullptr, nullptr);
+    png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth, &image.color_type, nullptr, nullptr,
+                 nullptr);
     png_colorp palette = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &palette, &count);
     image.palette.assign(palette, palette + count);
-    png_set_packing(png); // indices unpacked to a byte each
+    png_set_packing(png);  // indices unpacked to a byte each
     png_read_update_info(png, info);
     image.indices.resize(size_t(image.width) * image.height);
     for (png_uint_32 y = 0; y < image.height; ++y) png_read_row(png, &image.indices[y * image.width], nullptr);

@@ -65,7 +65,10 @@ struct Reference {
             if (digits[size_t(18 + k)] >= '5') {
                 size_t i = n.size();
                 while (i > 0 && n[i - 1] == '9') n[--i] = '0';
-                if (i == 0) n.insert(0, "1"); else ++n[i - 1];
+                if (i == 0)
+                    n.insert(0, "1");
+                else
+                    ++n[i - 1];
             }
         }
         n.erase(0, std::min(n.find_first_not_of('0'), n.size()));

@@ -160,8 +160,7 @@ inline void exec_program(const std::string& program, const std::vector<std::stri
 // Starts the program; before_exec runs in the child just before the exec (to lower a
 // limit, or to ignore a signal).
 inline StartedProcess start_process(const std::string& program, const std::vector<std::string>& args,
-                                    std::string_view input = {},
-                                    const std::function<void()>& before_exec = {})
+                                    std::string_view input = {}, const std::function<void()>& before_exec = {})
 {
     return start_child(
         [&] {
@@ -189,8 +188,10 @@ inline ProcessResult finish_process(StartedProcess& p, std::chrono::seconds limi
     int status = 0;
     // The outputs may end before the child does (it closed them): the deadline holds for the wait too.
     while (!late && waitpid(p.pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) late = true;
-        else usleep(1000);
+        if (std::chrono::steady_clock::now() >= deadline)
+            late = true;
+        else
+            usleep(1000);
     }
     if (late) {
         kill_and_reap(p.pid, status);

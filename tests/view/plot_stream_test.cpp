@@ -17,7 +17,14 @@ std::string golden(const char* name)
 }
 
 // The stream of a plot with the given HP-GL/2 commands, as the plot program frames it.
-std::string framed(const std::string& commands) { return "\x1b" "E\x1b%0BIN;" + commands + "SP0;\x1b" "E"; }
+std::string framed(const std::string& commands)
+{
+    return "\x1b"
+           "E\x1b%0BIN;" +
+           commands +
+           "SP0;\x1b"
+           "E";
+}
 
 PlotDrawing read_ok(const std::string& bytes)
 {
@@ -122,18 +129,32 @@ TEST(PlotStream, BadInputIsRefusedWithItsReason)
         {"", "empty: no plot stream in it"},
         {"Hello, world\n", "not HP-GL/2: it begins with neither the PCL reset nor an HP-GL/2 command"},
         {"\x89PNG\r\n\x1a\n", "not HP-GL/2: it begins with neither the PCL reset nor an HP-GL/2 command"},
-        {"\x1b" "Ehello\x1b" "E", "not HP-GL/2: byte 0x68 at offset 2 outside HP-GL/2, in PCL text"},
-        {"\x1b" "E\x1b" "E", "not HP-GL/2: a PCL job that never switches into HP-GL/2"},
+        {"\x1b"
+         "Ehello\x1b"
+         "E",
+         "not HP-GL/2: byte 0x68 at offset 2 outside HP-GL/2, in PCL text"},
+        {"\x1b"
+         "E\x1b"
+         "E",
+         "not HP-GL/2: a PCL job that never switches into HP-GL/2"},
         {framed("PU;PA1,\x01;"), "not HP-GL/2: byte 0x01 at offset 16 is no number"},
         {framed("PU;PA1,2,3;"), "not HP-GL/2: PA with an odd number of coordinates at offset 20"},
         {framed("PA1e9999,0;"), "not HP-GL/2: PA with an odd number of coordinates at offset 12"},
         {framed("PA99999999999,0;"), "not HP-GL/2: the number at offset 11 is out of range"},
         {framed("SP-1;"), "not HP-GL/2: pen -1 at offset 14"},
         {framed("4PU;"), "not HP-GL/2: byte 0x34 at offset 9"},
-        {"\x1b" "E\x1b%0BIN;LBtext", "truncated: the stream ends inside the label at offset 11"},
-        {"\x1b" "E\x1b%0BIN;PD;PA10,10;", "truncated: the stream ends without the closing PCL reset (ESC E)"},
-        {"\x1b" "E\x1b%0BIN;P", "truncated: the stream ends inside a command"},
-        {"\x1b" "E\x1b%0", "truncated: the stream ends inside an escape sequence"},
+        {"\x1b"
+         "E\x1b%0BIN;LBtext",
+         "truncated: the stream ends inside the label at offset 11"},
+        {"\x1b"
+         "E\x1b%0BIN;PD;PA10,10;",
+         "truncated: the stream ends without the closing PCL reset (ESC E)"},
+        {"\x1b"
+         "E\x1b%0BIN;P",
+         "truncated: the stream ends inside a command"},
+        {"\x1b"
+         "E\x1b%0",
+         "truncated: the stream ends inside an escape sequence"},
     };
     for (const Case& c : cases) EXPECT_EQ(read_error(c.bytes), c.reason) << c.bytes;
 }
@@ -195,7 +216,10 @@ TEST(PlotStream, UnknownCommandsAreSkippedWithOneWarningEach)
     ASSERT_EQ(extra.strokes.size(), plain.strokes.size());
     expect_points(extra.strokes[0], {{0, 0}, {10, 10}, {20, 0}});
     // A PCL command outside HP-GL/2 as well.
-    PlotDrawing pcl = read_ok("\x1b" "E\x1b&l1O\x1b%1BIN;SP1;PD;PA5,5;\x1b" "E");
+    PlotDrawing pcl = read_ok(
+        "\x1b"
+        "E\x1b&l1O\x1b%1BIN;SP1;PD;PA5,5;\x1b"
+        "E");
     ASSERT_EQ(pcl.warnings.size(), 1u);
     EXPECT_EQ(pcl.warnings[0], "skipped 1 × PCL command");
     EXPECT_EQ(pcl.strokes.size(), 1u);
@@ -208,7 +232,7 @@ TEST(StrokeFont, LabelLayout)
     PlotLabel label{3, 0.35, {100, 200}, 36, 80, "HH"};
     std::vector<PlotStroke> strokes;
     layout_label(label, strokes);
-    ASSERT_EQ(strokes.size(), 6u); // H: two stems and a bar, twice
+    ASSERT_EQ(strokes.size(), 6u);  // H: two stems and a bar, twice
     double low = 1e9, high = -1e9, left = 1e9, right = -1e9;
     for (size_t i = 0; i < 3; ++i)
         for (const PlotterPoint& p : strokes[i].points) {
@@ -232,4 +256,4 @@ TEST(StrokeFont, LabelLayout)
     expect_points(odd[0], question[0].points);
 }
 
-} // namespace
+}  // namespace

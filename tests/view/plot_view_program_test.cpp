@@ -76,7 +76,7 @@ const char* const report_lines[] = {
 
 struct Orientation {
     const char* plot;
-    const char* page_size; // as pdfinfo tells it
+    const char* page_size;  // as pdfinfo tells it
     bool landscape;
 };
 const Orientation orientations[] = {
@@ -146,9 +146,9 @@ TEST(PlotViewProgram, MajorTicksStandAtTrueSize)
 {
     struct Case {
         Orientation orientation;
-        int area_left, area_bottom; // the plot area's lower-left corner on the page, in pixels from the top left
-        int axis_y;                 // the x axis, plotter units
-        std::vector<int> grey_lines; // the frame's sides and the major ticks between them
+        int area_left, area_bottom;   // the plot area's lower-left corner on the page, in pixels from the top left
+        int axis_y;                   // the x axis, plotter units
+        std::vector<int> grey_lines;  // the frame's sides and the major ticks between them
     };
     std::vector<Case> cases = {
         {orientations[0], 510, 8400 - 245, 4015, {0, 2007, 4015, 6022, 8030, 10037, 10859}},
@@ -157,12 +157,12 @@ TEST(PlotViewProgram, MajorTicksStandAtTrueSize)
     for (const Case& c : cases) {
         ScratchDir dir;
         ASSERT_EQ(run_process(viewer, {golden(c.orientation.plot), dir / "plot.pdf"}).status, 0);
-        const int row = c.area_bottom - (c.axis_y + 40); // 40 units off the axis
+        const int row = c.area_bottom - (c.axis_y + 40);  // 40 units off the axis
         const int width = c.orientation.landscape ? 11880 : 8400;
         ProcessResult raster =
-            run_tool(INTERSECT_PDFTOPPM, {"-r", "1016", "-png", "-aa", "no", "-aaVector", "no", "-x", "0", "-y",
-                                          std::to_string(row), "-W", std::to_string(width), "-H", "1", "-singlefile",
-                                          dir / "plot.pdf", dir / "strip"});
+            run_tool(INTERSECT_PDFTOPPM,
+                     {"-r", "1016", "-png", "-aa", "no", "-aaVector", "no", "-x", "0", "-y", std::to_string(row), "-W",
+                      std::to_string(width), "-H", "1", "-singlefile", dir / "plot.pdf", dir / "strip"});
         ASSERT_EQ(raster.status, 0) << raster.err;
         RgbImage strip;
         ASSERT_TRUE(read_png_rgb(dir / "strip.png", strip));
@@ -174,7 +174,8 @@ TEST(PlotViewProgram, MajorTicksStandAtTrueSize)
             EXPECT_NEAR(runs[i].centre - c.area_left, c.grey_lines[i], 4) << c.orientation.plot << " line " << i;
             EXPECT_NEAR(runs[i].width, 4, 1) << c.orientation.plot << " line " << i;
             if (i < 2 || i + 1 == runs.size()) continue;
-            EXPECT_NEAR((runs[i].centre - runs[i - 1].centre) / 40, (c.grey_lines[i] - c.grey_lines[i - 1]) / 40.0, 0.1);
+            EXPECT_NEAR((runs[i].centre - runs[i - 1].centre) / 40, (c.grey_lines[i] - c.grey_lines[i - 1]) / 40.0,
+                        0.1);
         }
         // The first line, pen 2 in green, in the default width of 0.35 mm after "PW".
         const std::vector<InkRun> green = runs_of(strip, 0, green_ink);
@@ -186,7 +187,8 @@ TEST(PlotViewProgram, MajorTicksStandAtTrueSize)
             // (270.5 mm) onto the plot area's 10859 units (271.475 mm), so the ticks stand
             // 50.18 mm apart: the tolerance is that stretch, not the viewer's.
             for (size_t i = 2; i + 1 < runs.size(); ++i)
-                EXPECT_NEAR((runs[i].centre - runs[i - 1].centre) / 40, 10 * 5.0, 0.25) << "ticks " << i - 1 << " and " << i;
+                EXPECT_NEAR((runs[i].centre - runs[i - 1].centre) / 40, 10 * 5.0, 0.25)
+                    << "ticks " << i - 1 << " and " << i;
         }
     }
 }
@@ -196,7 +198,7 @@ TEST(PlotViewProgram, MajorTicksStandAtTrueSize)
 struct Ink {
     int width = 0, height = 0;
     std::vector<bool> at;
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // the ink's bounding box
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // the ink's bounding box
 };
 
 Ink ink_of(const RgbImage& image)
@@ -256,15 +258,16 @@ TEST(PlotViewProgram, StrokesWhereAnotherReaderPutsThem)
         write_bytes(dir / "plot.plt", unlabelled);
         // hp2xx reads HP-GL without the PCL around it and draws the plot's coordinates upright
         // without RO; in true size (-t), every pen black.
-        const std::string hpgl = std::regex_replace(std::regex_replace(unlabelled, std::regex("\x1b(E|%0B)"), ""),
-                                                    std::regex("RO90"), "");
+        const std::string hpgl =
+            std::regex_replace(std::regex_replace(unlabelled, std::regex("\x1b(E|%0B)"), ""), std::regex("RO90"), "");
         write_bytes(dir / "plot.hpgl", hpgl);
         ProcessResult theirs = run_tool(INTERSECT_HP2XX, {"-q", "-m", "png", "-t", "-d", "100", "-c", "11111111", "-f",
                                                           dir / "hp2xx.png", dir / "plot.hpgl"});
         ASSERT_EQ(theirs.status, 0) << theirs.err;
         ASSERT_EQ(run_process(viewer, {dir / "plot.plt", dir / "plot.pdf"}).status, 0);
-        ASSERT_EQ(run_tool(INTERSECT_PDFTOPPM,
-                           {"-r", "100", "-png", "-singlefile", dir / "plot.pdf", dir / "ours"}).status, 0);
+        ASSERT_EQ(
+            run_tool(INTERSECT_PDFTOPPM, {"-r", "100", "-png", "-singlefile", dir / "plot.pdf", dir / "ours"}).status,
+            0);
         RgbImage hp2xx_image, our_image;
         ASSERT_TRUE(read_png_rgb(dir / "hp2xx.png", hp2xx_image));
         ASSERT_TRUE(read_png_rgb(dir / "ours.png", our_image));
@@ -292,12 +295,13 @@ TEST(PlotViewProgram, SvgAndPngOpenElsewhere)
         const std::string svg = read_file(dir / "plot.svg");
         EXPECT_NE(svg.find(">1 Einheit entspricht 0.500  cm</text>"), std::string::npos);
         // rsvg-convert and Inkscape open it; both draw the sheet at true size.
-        ProcessResult rsvg = run_tool(INTERSECT_RSVG_CONVERT, {"-d", "100", "-p", "100", "-b", "white", "-o", dir / "rsvg.png", dir / "plot.svg"});
+        ProcessResult rsvg = run_tool(INTERSECT_RSVG_CONVERT, {"-d", "100", "-p", "100", "-b", "white", "-o",
+                                                               dir / "rsvg.png", dir / "plot.svg"});
         ASSERT_EQ(rsvg.status, 0) << rsvg.err;
         RgbImage rsvg_image, png_image;
         ASSERT_TRUE(read_png_rgb(dir / "rsvg.png", rsvg_image));
         ASSERT_TRUE(read_png_rgb(dir / "plot.png", png_image));
-        const int long_side = 1169, short_side = 827; // 297 and 210 mm at 100 dpi
+        const int long_side = 1169, short_side = 827;  // 297 and 210 mm at 100 dpi
         EXPECT_NEAR(png_image.width, o.landscape ? long_side : short_side, 0);
         EXPECT_NEAR(png_image.height, o.landscape ? short_side : long_side, 0);
         EXPECT_NEAR(rsvg_image.width, png_image.width, 1);
@@ -308,9 +312,10 @@ TEST(PlotViewProgram, SvgAndPngOpenElsewhere)
         EXPECT_NEAR(svg_ink.top, png_ink.top, 1);
         EXPECT_EQ(strays(svg_ink, png_ink, 1), 0) << o.plot;
         EXPECT_EQ(strays(png_ink, svg_ink, 1), 0) << o.plot;
-        setenv("HOME", dir.path.c_str(), 1); // Inkscape keeps its preferences there
-        ProcessResult inkscape = run_tool(INTERSECT_INKSCAPE, {"--export-type=png", "--export-dpi=50",
-                                                               "--export-filename=" + (dir / "inkscape.png"), dir / "plot.svg"});
+        setenv("HOME", dir.path.c_str(), 1);  // Inkscape keeps its preferences there
+        ProcessResult inkscape = run_tool(
+            INTERSECT_INKSCAPE,
+            {"--export-type=png", "--export-dpi=50", "--export-filename=" + (dir / "inkscape.png"), dir / "plot.svg"});
         ASSERT_EQ(inkscape.status, 0) << inkscape.err;
         RgbImage inkscape_image;
         ASSERT_TRUE(read_png_rgb(dir / "inkscape.png", inkscape_image));
@@ -360,29 +365,37 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
     std::vector<Case> cases = {
         {{dir / "missing.plt", dir / "kept.pdf"}, 1, v + dir / "missing.plt: No such file or directory\n"},
         {{dir / "empty.plt", dir / "kept.pdf"}, 1, v + dir / "empty.plt: empty: no plot stream in it\n"},
-        {{dir / "cut.plt", dir / "kept.pdf"}, 1,
+        {{dir / "cut.plt", dir / "kept.pdf"},
+         1,
          v + dir / "cut.plt: truncated: the stream ends without the closing PCL reset (ESC E)\n"},
-        {{dir / "text.plt", dir / "kept.pdf"}, 1,
+        {{dir / "text.plt", dir / "kept.pdf"},
+         1,
          v + dir / "text.plt: not HP-GL/2: it begins with neither the PCL reset nor an HP-GL/2 command\n"},
         {{dir.path, dir / "kept.pdf"}, 1, v + dir.path + ": Is a directory\n"},
         // Written whole, then refused at the rename: the temporary file goes again.
         {{dir / "good.plt", dir / "folder.pdf"}, 1, v + "cannot write " + dir / "folder.pdf: Is a directory\n"},
-        {{dir / "good.plt", dir / "good.plt/plot.png"}, 1,
+        {{dir / "good.plt", dir / "good.plt/plot.png"},
+         1,
          v + "cannot write " + dir / "good.plt/plot.png: Not a directory\n"},
-        {{dir / "good.plt", dir / "no/such/dir/plot.svg"}, 1,
+        {{dir / "good.plt", dir / "no/such/dir/plot.svg"},
+         1,
          v + "cannot write " + dir / "no/such/dir/plot.svg: No such file or directory\n"},
-        {{dir / "good.plt", dir / "plot.eps"}, 2,
+        {{dir / "good.plt", dir / "plot.eps"},
+         2,
          v + dir / "plot.eps: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
-        {{dir / "good.plt", dir / "plot"}, 2,
+        {{dir / "good.plt", dir / "plot"},
+         2,
          v + dir / "plot: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
         {{dir / "good.plt"}, 2, v + "give a PLOT and an OUT\nTry 'intersect-plot-view --help'.\n"},
-        {{"--bogus", dir / "good.plt", dir / "plot.pdf"}, 2,
+        {{"--bogus", dir / "good.plt", dir / "plot.pdf"},
+         2,
          v + "unknown option --bogus\nTry 'intersect-plot-view --help'.\n"},
         {{"--info"}, 2, v + "--info takes one PLOT\nTry 'intersect-plot-view --help'.\n"},
     };
     // Root writes into a directory without write permission all the same.
     if (geteuid() != 0)
-        cases.push_back({{dir / "good.plt", dir / "locked/plot.pdf"}, 1,
+        cases.push_back({{dir / "good.plt", dir / "locked/plot.pdf"},
+                         1,
                          v + "cannot write " + dir / "locked/plot.pdf: Permission denied\n"});
     for (const Case& c : cases) {
         ProcessResult run = run_process(viewer, c.args);
@@ -391,7 +404,8 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(read_file(dir / "kept.pdf"), "kept");
-    std::vector<std::string> expected{"cut.plt", "empty.plt", "folder.pdf", "good.plt", "kept.pdf", "locked", "text.plt"};
+    std::vector<std::string> expected{"cut.plt",  "empty.plt", "folder.pdf", "good.plt",
+                                      "kept.pdf", "locked",    "text.plt"};
     EXPECT_EQ(dir.files(), expected);
 }
 
@@ -438,4 +452,4 @@ TEST(PlotViewProgram, PreviewScriptCallsTheViewer)
     EXPECT_EQ(read_file(dir / "out.svg").rfind("<?xml", 0), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -36,11 +36,13 @@ TEST(SvgWriter, GoldenRotatedPlot)
     // the middle, the plot's origin at its lower-left corner; the clip half the widest pen
     // (0.35 mm, 14 units) beyond it.
     EXPECT_NE(svg.find("width=\"297mm\" height=\"210mm\" viewBox=\"0 0 11880 8400\""), std::string::npos);
-    EXPECT_NE(svg.find("<clipPath id=\"plot-area\"><rect x=\"-7\" y=\"-7\" width=\"10874\" height=\"7924\"/></clipPath>"),
-              std::string::npos);
+    EXPECT_NE(
+        svg.find("<clipPath id=\"plot-area\"><rect x=\"-7\" y=\"-7\" width=\"10874\" height=\"7924\"/></clipPath>"),
+        std::string::npos);
     EXPECT_NE(svg.find("transform=\"translate(510,8155) scale(1,-1)\""), std::string::npos);
-    EXPECT_NE(svg.find("<polyline stroke=\"#555555\" stroke-width=\"4\" points=\"0,0 10859,0 10859,7909 0,7909 0,0\"/>"),
-              std::string::npos);
+    EXPECT_NE(
+        svg.find("<polyline stroke=\"#555555\" stroke-width=\"4\" points=\"0,0 10859,0 10859,7909 0,7909 0,0\"/>"),
+        std::string::npos);
     EXPECT_NE(svg.find("<polyline stroke=\"#00AA00\" stroke-width=\"14\" points=\"3011,0 3011,7909\"/>"),
               std::string::npos);
     size_t glyph_strokes = 0;
@@ -79,10 +81,15 @@ TEST(SvgWriter, LabelTextIsEscaped)
 {
     PlotDrawing drawing;
     std::string error;
-    ASSERT_TRUE(read_plot_stream("\x1b" "E\x1b%0BIN;SP1;LBa<b & \"c\">\x84\x03;\x1b" "E", drawing, error)) << error;
+    ASSERT_TRUE(
+        read_plot_stream("\x1b"
+                         "E\x1b%0BIN;SP1;LBa<b & \"c\">\x84\x03;\x1b"
+                         "E",
+                         drawing, error))
+        << error;
     std::string svg;
     write_plot_svg(drawing, svg);
     EXPECT_NE(svg.find(">a&lt;b &amp; &quot;c&quot;&gt;?</text>"), std::string::npos) << svg;
 }
 
-} // namespace
+}  // namespace

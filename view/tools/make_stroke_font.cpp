@@ -15,7 +15,7 @@ namespace {
 
 struct Glyph {
     int left = 0, right = 0;
-    std::vector<std::pair<int, int>> vertices; // (-50, 0) lifts the pen
+    std::vector<std::pair<int, int>> vertices;  // (-50, 0) lifts the pen
 };
 
 bool parse_line(const std::string& line, Glyph& glyph)
@@ -29,7 +29,7 @@ bool parse_line(const std::string& line, Glyph& glyph)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -64,12 +64,13 @@ int main(int argc, char** argv)
         std::perror(argv[2]);
         return 1;
     }
-    std::fprintf(out, "// Made by view/tools/make_stroke_font.cpp from the Hershey font rowmans.jhf; do not edit.\n"
-                      "// The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the\n"
-                      "// U. S. National Bureau of Standards. The format of the font data was originally\n"
-                      "// created by James Hurt, Cognition, Inc.\n"
-                      "#include \"view/stroke_font.h\"\n\n"
-                      "const StrokeGlyph stroke_font_glyphs[stroke_font_glyph_count] = {\n");
+    std::fprintf(out,
+                 "// Made by view/tools/make_stroke_font.cpp from the Hershey font rowmans.jhf; do not edit.\n"
+                 "// The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the\n"
+                 "// U. S. National Bureau of Standards. The format of the font data was originally\n"
+                 "// created by James Hurt, Cognition, Inc.\n"
+                 "#include \"view/stroke_font.h\"\n\n"
+                 "const StrokeGlyph stroke_font_glyphs[stroke_font_glyph_count] = {\n");
     int first = 0;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         int count = int(glyphs[i].vertices.size());

@@ -97,7 +97,7 @@ Key physical_key(std::string_view code)
 
 bool is_character_key(Key key) { return key >= Key::a && key <= Key::space; }
 
-} // namespace
+}  // namespace
 
 Key canvas_key_of(std::string_view code, char layout_letter)
 {

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "platform/screen/canvas/canvas_keys.h"
 #include "platform/screen/backend.h"
+#include "platform/screen/canvas/canvas_keys.h"
 #include "platform/screen/graph.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/keymap.h"
@@ -22,7 +22,7 @@ constexpr int poll_pause_ms = 10;
 constexpr int code_size = 32;
 
 struct CanvasState {
-    bool shown; // the picture has been presented
+    bool shown;  // the picture has been presented
     char code[code_size];
     uint8_t rgba[screen_height][screen_width][4];
 };
@@ -30,9 +30,8 @@ struct CanvasState {
 CanvasState canvas;
 
 // The page's side (page.js): Module.page.
-EM_JS(void, page_present, (const uint8_t* rgba, int width, int height), {
-    Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
-});
+EM_JS(void, page_present, (const uint8_t* rgba, int width, int height),
+      { Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 
 // The next key event: its KeyboardEvent.code into `code`; returns the modifier bits
 // (platform/screen/keymap.h) and, shifted by 8, the letter it typed; -1 when there is none.
@@ -45,9 +44,8 @@ EM_JS(int, page_next_key, (char* code, int size), {
 
 // One text the picture holds, in code page 437 bytes, for the page to give to assistive
 // technology beside the pixels.
-EM_JS(void, page_text, (int x, int y, const char* text, int length), {
-    Module.page.text(x, y, HEAPU8.slice(text, text + length));
-});
+EM_JS(void, page_text, (int x, int y, const char* text, int length),
+      { Module.page.text(x, y, HEAPU8.slice(text, text + length)); });
 
 // The keys pressed while the picture was drawn have been taken: the wait has begun.
 EM_JS(void, page_waiting, (), { Module.page.waiting(); });
@@ -85,7 +83,7 @@ bool take_keys()
     }
 }
 
-} // namespace
+}  // namespace
 
 bool backend_detect(int16_t& driver, int16_t& mode)
 {
@@ -94,10 +92,7 @@ bool backend_detect(int16_t& driver, int16_t& mode)
     return true;
 }
 
-bool backend_start(int16_t driver, int16_t mode)
-{
-    return driver == graph_driver_vga && mode == graph_mode_vga_hi;
-}
+bool backend_start(int16_t driver, int16_t mode) { return driver == graph_driver_vga && mode == graph_mode_vga_hi; }
 
 // The first poll comes after the drawing: the picture is presented, and the browser gets
 // its turn at once, so that it paints the frame and hands over the keys pressed while the

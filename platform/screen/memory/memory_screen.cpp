@@ -7,18 +7,18 @@
 
 #include "platform/screen/backend.h"
 #include "platform/screen/graph.h"
-#include "platform/screen/png_image.h"
-#include "platform/system/runtime.h"
 #include "platform/screen/keyboard.h"
+#include "platform/screen/png_image.h"
 #include "platform/screen/screen.h"
+#include "platform/system/runtime.h"
 
 namespace {
 
 struct MemoryScreenState {
     bool no_graphics;
-    bool empty_before; // the last poll found the keyboard buffer empty
+    bool empty_before;  // the last poll found the keyboard buffer empty
     bool png_at_exit;
-    bool hold;         // the keyboard stays open when the script is used up
+    bool hold;  // the keyboard stays open when the script is used up
     int script_length, script_next;
     MemoryKey script[64];
     char png_path[4096];
@@ -37,7 +37,7 @@ void press(MemoryKey key)
     }
 }
 
-} // namespace
+}  // namespace
 
 void memory_screen_no_graphics() { memory.no_graphics = true; }
 

@@ -17,7 +17,7 @@ enum class MemoryKeyKind : uint8_t { key, extended, ctrl_break };
 
 struct MemoryKey {
     MemoryKeyKind kind;
-    uint8_t code; // the character, or the scan code of an extended key
+    uint8_t code;  // the character, or the scan code of an extended key
 };
 
 // Detection finds no graphics hardware, so graphics never starts.

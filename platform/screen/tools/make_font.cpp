@@ -43,7 +43,7 @@ struct Alternate {
     int code;
     uint16_t unicode;
 };
-const Alternate alternates[] = {{0x10, 0x25B6}, {0x11, 0x25C0}}; // the black triangles
+const Alternate alternates[] = {{0x10, 0x25B6}, {0x11, 0x25C0}};  // the black triangles
 
 // Characters the screen text relies on: printable ASCII and the German letters.
 bool required(int code)
@@ -57,8 +57,8 @@ bool required(int code)
 
 struct PsfFont {
     int glyph_count;
-    std::vector<uint8_t> glyphs;   // 8 bytes per glyph
-    std::vector<int> glyph_of;     // glyph index per Unicode code point below 0x10000, or -1
+    std::vector<uint8_t> glyphs;  // 8 bytes per glyph
+    std::vector<int> glyph_of;    // glyph index per Unicode code point below 0x10000, or -1
 };
 
 bool read_psf(const char* path, PsfFont& font)
@@ -71,8 +71,7 @@ bool read_psf(const char* path, PsfFont& font)
     while ((n = gzread(in, chunk, sizeof chunk)) > 0) data.insert(data.end(), chunk, chunk + n);
     gzclose(in);
     // PSF1: magic 36 04, mode (bit 0: 512 glyphs, bit 1: Unicode table), bytes per glyph.
-    if (data.size() < 4 || data[0] != 0x36 || data[1] != 0x04 || data[3] != 8 || !(data[2] & 2))
-        return false;
+    if (data.size() < 4 || data[0] != 0x36 || data[1] != 0x04 || data[3] != 8 || !(data[2] & 2)) return false;
     font.glyph_count = (data[2] & 1) ? 512 : 256;
     const size_t table = 4 + size_t(font.glyph_count) * 8;
     if (data.size() < table) return false;
@@ -88,14 +87,16 @@ bool read_psf(const char* path, PsfFont& font)
             const unsigned u = data[at] | data[at + 1] << 8;
             at += 2;
             if (u == 0xFFFF) break;
-            if (u == 0xFFFE) in_sequence = true;
-            else if (!in_sequence && font.glyph_of[u] < 0) font.glyph_of[u] = glyph;
+            if (u == 0xFFFE)
+                in_sequence = true;
+            else if (!in_sequence && font.glyph_of[u] < 0)
+                font.glyph_of[u] = glyph;
         }
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
             std::snprintf(missing + std::strlen(missing), 6, " 0x%02X", code);
             glyph = font.glyph_of['?'];
         }
-        if (glyph < 0) continue; // stays blank
+        if (glyph < 0) continue;  // stays blank
         for (int row = 0; row < 8; ++row) out[code][row] = font.glyphs[size_t(glyph) * 8 + size_t(row)];
     }
     if (!complete) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 struct WindowIcon {
-    int size;           // pixels a side
-    const uint8_t* rgb; // size * size * 3 bytes
+    int size;            // pixels a side
+    const uint8_t* rgb;  // size * size * 3 bytes
 };
 
 extern const WindowIcon window_icon;

@@ -5,8 +5,7 @@ namespace {
 Key key_of_scancode(SDL_Scancode sc)
 {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return Key(int(Key::a) + (sc - SDL_SCANCODE_A));
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0)
-        return Key(int(Key::digit_1) + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return Key(int(Key::digit_1) + (sc - SDL_SCANCODE_1));
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return Key(int(Key::f1) + (sc - SDL_SCANCODE_F1));
     if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return Key(int(Key::kp_1) + (sc - SDL_SCANCODE_KP_1));
     switch (sc) {
@@ -60,7 +59,7 @@ Key key_of_scancode(SDL_Scancode sc)
 
 bool is_character_key(Key key) { return key >= Key::a && key <= Key::space; }
 
-} // namespace
+}  // namespace
 
 Key window_key_of(SDL_Scancode scancode, SDL_Keycode keycode)
 {

@@ -3,34 +3,34 @@
 // The window only shows the picture; every pixel is drawn by the screen core.
 #include <SDL2/SDL.h>
 
-#include <cerrno> // program_invocation_short_name
+#include <cerrno>  // program_invocation_short_name
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <cstdlib>
-#include <cstring>
 
-#include "platform/system/fp_traps.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/graph.h"
-#include "platform/screen/keymap.h"
-#include "platform/system/runtime.h"
-#include "platform/system/write_all.h"
 #include "platform/screen/keyboard.h"
+#include "platform/screen/keymap.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/window/window_icon.h"
 #include "platform/screen/window/window_keys.h"
+#include "platform/system/fp_traps.h"
+#include "platform/system/runtime.h"
+#include "platform/system/write_all.h"
 
 namespace {
 
 struct WindowState {
     bool video_on;
-    bool wayland;     // SDL's Wayland driver shows the window
-    bool shown;       // the first frame has been presented
-    bool idle_before; // the last poll left the keyboard empty
+    bool wayland;      // SDL's Wayland driver shows the window
+    bool shown;        // the first frame has been presented
+    bool idle_before;  // the last poll left the keyboard empty
     SDL_Window* window;
 };
 
@@ -152,12 +152,14 @@ const char* limit_met()
     }
     for (const int fd : taken)
         if (fd >= 0) close(fd);
-    rlimit space {};
+    rlimit space{};
     if (!err && getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
         constexpr size_t room = size_t(16) << 20;
         void* probe = mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (probe == MAP_FAILED) err = errno;
-        else munmap(probe, room);
+        if (probe == MAP_FAILED)
+            err = errno;
+        else
+            munmap(probe, room);
     }
     return err ? runtime_reason(err) : nullptr;
 }
@@ -167,12 +169,16 @@ void note_no_connection(DisplayKind display)
     const char* limit = limit_met();
     switch (display) {
     case DisplayKind::x11:
-        if (limit) note_failure({"cannot connect to the X display ", std::getenv("DISPLAY"), ": ", limit});
-        else note_failure({"no display: cannot connect to the X display ", std::getenv("DISPLAY")});
+        if (limit)
+            note_failure({"cannot connect to the X display ", std::getenv("DISPLAY"), ": ", limit});
+        else
+            note_failure({"no display: cannot connect to the X display ", std::getenv("DISPLAY")});
         break;
     case DisplayKind::wayland:
-        if (limit) note_failure({"cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY"), ": ", limit});
-        else note_failure({"no display: cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY")});
+        if (limit)
+            note_failure({"cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY"), ": ", limit});
+        else
+            note_failure({"no display: cannot connect to the Wayland display ", std::getenv("WAYLAND_DISPLAY")});
         break;
     default:
         note_failure({"no display: SDL's video driver ", std::getenv("SDL_VIDEODRIVER"), " did not start",
@@ -188,9 +194,8 @@ void note_no_connection(DisplayKind display)
 int on_lost_x_connection(void*)
 {
     const char* display = std::getenv("DISPLAY");
-    runtime_note_failure(runtime_graphics_stop,
-                         {"lost the connection to the X display ", display ? display : "",
-                          " (the server ended, or it closed the window's connection)"});
+    runtime_note_failure(runtime_graphics_stop, {"lost the connection to the X display ", display ? display : "",
+                                                 " (the server ended, or it closed the window's connection)"});
     runtime_say_failure(runtime_graphics_stop);
     std::exit(1);
 }
@@ -285,9 +290,7 @@ void handle(const SDL_Event& event)
         keymap_press(window_key_of(event.key.keysym.scancode, event.key.keysym.sym),
                      window_modifiers_of(event.key.keysym.mod));
         break;
-    case SDL_QUIT:
-        keyboard_close();
-        break;
+    case SDL_QUIT: keyboard_close(); break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: keyboard_close(); break;
@@ -303,12 +306,11 @@ void handle(const SDL_Event& event)
             break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-} // namespace
+}  // namespace
 
 bool backend_detect(int16_t& driver, int16_t& mode)
 {
@@ -355,9 +357,9 @@ bool backend_start(int16_t driver, int16_t mode)
     FpTrapsMasked masked;
     const int scale = initial_scale();
     // Hidden until the drawing is done, so that the first frame shown is the picture.
-    win.window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, screen_width * scale, screen_height * scale,
-                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    win.window =
+        SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         screen_width * scale, screen_height * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!win.window) {
         note_failure({"cannot open a window", sdl_reason()});
         return false;
@@ -372,9 +374,9 @@ bool backend_start(int16_t driver, int16_t mode)
     }
     SDL_SetWindowMinimumSize(win.window, screen_width, screen_height);
     // The icon the desktop shows for the window (on X11, _NET_WM_ICON): SDL copies it.
-    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(window_icon.rgb), window_icon.size, window_icon.size, 24, window_icon.size * 3,
-            SDL_PIXELFORMAT_RGB24)) {
+    if (SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(window_icon.rgb), window_icon.size,
+                                               window_icon.size, 24, window_icon.size * 3, SDL_PIXELFORMAT_RGB24)) {
         SDL_SetWindowIcon(win.window, icon);
         SDL_FreeSurface(icon);
     }

@@ -61,8 +61,8 @@ void differential(Op op, const char* what)
         const Outcome want = op == Op::compare ? hardware_compare(a, b) : hardware_op(op, a, b);
         const Outcome got = op == Op::compare ? soft_compare(a, b) : soft_op(op, a, b);
         ASSERT_TRUE(want == got) << what << " of " << describe(a) << " and " << describe(b) << " ("
-                                 << source_names[int(source)] << ", pair " << i << "): x87 stop " << want.stop
-                                 << " " << describe(want.value) << ", software stop " << got.stop << " "
+                                 << source_names[int(source)] << ", pair " << i << "): x87 stop " << want.stop << " "
+                                 << describe(want.value) << ", software stop " << got.stop << " "
                                  << describe(got.value);
         faults += want.stop != 0;
     }
@@ -89,7 +89,8 @@ TEST(SoftExtendedDiff, TruncationToInt32)
         const Outcome got = soft_trunc(a);
         ASSERT_EQ(got.stop, want.stop) << describe(a);
         if (want.stop == 0) {
-            ASSERT_EQ(int32_t(uint32_t(got.value.significand)), int32_t(uint32_t(want.value.significand))) << describe(a);
+            ASSERT_EQ(int32_t(uint32_t(got.value.significand)), int32_t(uint32_t(want.value.significand)))
+                << describe(a);
         }
     }
 }

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "platform/base/soft_extended.h"
@@ -26,10 +26,7 @@ std::jmp_buf fault_return;
 
 }  // namespace
 
-void soft_extended_fault(int number, const void*)
-{
-    std::longjmp(fault_return, number);
-}
+void soft_extended_fault(int number, const void*) { std::longjmp(fault_return, number); }
 
 namespace {
 
@@ -42,8 +39,8 @@ SoftExtended soft(Bits b) { return SoftExtended(b.significand, b.sign_exponent, 
 
 // Operand generators: each draws one pair for the operation it is asked for.
 enum class Source { uniform, near_one, near_overflow, near_underflow, subnormal, tie, cancellation, special, count };
-const char* const source_names[] = {"uniform bits", "near 1", "near overflow", "near underflow",
-                                    "subnormals", "exact ties", "cancellations", "special encodings"};
+const char* const source_names[] = {"uniform bits", "near 1",     "near overflow", "near underflow",
+                                    "subnormals",   "exact ties", "cancellations", "special encodings"};
 
 // Zeros, infinities, quiet and signalling NaNs with equal and unequal payloads, the
 // unsupported encodings (pseudo-NaN, pseudo-infinity, unnormal, pseudo-zero), a
@@ -146,7 +143,8 @@ struct Generator {
             b = a;
             b.significand ^= bits() >> between(1, 63);
             b.significand |= uint64_t(1) << 63;
-            b.sign_exponent = uint16_t((rng() & 1 ? a.sign_exponent ^ 0x8000 : a.sign_exponent) + (rng() % 4 == 0 ? between(-1, 1) : 0));
+            b.sign_exponent = uint16_t((rng() & 1 ? a.sign_exponent ^ 0x8000 : a.sign_exponent) +
+                                       (rng() % 4 == 0 ? between(-1, 1) : 0));
             return;
         }
         case Source::special: {

@@ -82,11 +82,11 @@ TEST(CanvasKeys, KeysThatTypeALetterFollowTheLayout)
         char letter;
         Key key;
     } cases[] = {
-        {"KeyY", 'z', Key::z},      // German: Y and Z swapped
-        {"KeyQ", 'a', Key::a},      // French: A where the US keyboard has Q
-        {"Semicolon", 'm', Key::m}, // French: M beside L
+        {"KeyY", 'z', Key::z},       // German: Y and Z swapped
+        {"KeyQ", 'a', Key::a},       // French: A where the US keyboard has Q
+        {"Semicolon", 'm', Key::m},  // French: M beside L
         {"KeyA", 'a', Key::a},
-        {"KeyA", 0, Key::a},        // no letter typed (a dead key, a composition)
+        {"KeyA", 0, Key::a},  // no letter typed (a dead key, a composition)
         // Keys outside the typing area keep their meaning whatever they typed.
         {"Numpad1", 'a', Key::kp_1},
         {"Enter", 'a', Key::enter},
@@ -115,7 +115,7 @@ TEST(CanvasKeys, WhatTheKeyTableMakesOfThem)
         {"Pause", 0, {PcKeyKind::none, 0}},
         {"ShiftLeft", key_mod_shift, {PcKeyKind::none, 0}},
         {"ControlRight", key_mod_ctrl, {PcKeyKind::none, 0}},
-        {"Numpad8", 0, {PcKeyKind::extended, 72}},             // Num Lock off
+        {"Numpad8", 0, {PcKeyKind::extended, 72}},  // Num Lock off
         {"Numpad8", key_mod_num_lock, {PcKeyKind::character, '8'}},
     };
     for (const auto& c : cases) {

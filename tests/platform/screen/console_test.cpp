@@ -1,14 +1,14 @@
 // Console text I/O, its error numbers, and the run-time stop.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <string>
-#include <gtest/gtest.h>
 
+#include "platform/base/text.h"
 #include "platform/screen/console.h"
 #include "platform/system/runtime.h"
 #include "platform/system/write_all.h"
-#include "platform/base/text.h"
 #include "tests/support/child_process.h"
 
 extern "C" const char __executable_start;
@@ -45,7 +45,8 @@ const ReadCase read_cases[] = {
     {"cr_without_lf_kept", "a\rb\n c\r", 2, "[a\rb][ c\r]"},
     {"cr_lf_at_the_cut", std::string(254, 'a') + "\r\n" + std::string(255, 'b') + "\r\n", 2,
      std::string("[").append(254, 'a').append("][").append(255, 'b').append("]")},
-    {"long_line_cut_rest_dropped", std::string(255, 'a') + "bbb\nnext\n", 2, std::string("[").append(255, 'a').append("][next]")},
+    {"long_line_cut_rest_dropped", std::string(255, 'a') + "bbb\nnext\n", 2,
+     std::string("[").append(255, 'a').append("][next]")},
     {"code_page_bytes", "\x8E\xE1\n", 1, "[\x8E\xE1]"},
 };
 
@@ -76,7 +77,7 @@ TEST(Console, WritesTextAndLineEnds)
         const int a = console_write(" z.B.: A:\\logar1.dat:   ");
         const int b = console_write_line("");
         const int c = console_write_line("\x8E\x99");
-        console_clear_screen(); // not a terminal: nothing written
+        console_clear_screen();  // not a terminal: nothing written
         runtime_halt(a * 100 + b * 10 + c);
     });
     EXPECT_EQ(r.status, 0);
@@ -182,7 +183,7 @@ TEST(RuntimeErrorNumbers, Table)
     EXPECT_EQ(runtime_io_error_number(EACCES, true), 5);
     EXPECT_EQ(runtime_io_error_number(ENOSPC, true), 101);
     EXPECT_EQ(runtime_io_error_number(EBADF, false), 103);
-    EXPECT_EQ(runtime_io_error_number(ENXIO, true), 152);   // a socket or a node without its driver
+    EXPECT_EQ(runtime_io_error_number(ENXIO, true), 152);  // a socket or a node without its driver
     EXPECT_EQ(runtime_io_error_number(ENODEV, true), 152);
     EXPECT_EQ(runtime_io_error_number(EIO, true), 160);
     EXPECT_EQ(runtime_io_error_number(EIO, false), 161);
@@ -231,4 +232,4 @@ TEST(RuntimeHalt, RunsExitProcedures)
     EXPECT_EQ(r.out, "exit procedure");
 }
 
-} // namespace
+}  // namespace

@@ -1,17 +1,17 @@
 // The keyboard of the in-memory backend as a waiting program sees it, the stops of the
 // graphics layer, and the picture written when the program ends.
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "platform/screen/console.h"
 #include "platform/screen/graph.h"
+#include "platform/screen/keyboard.h"
 #include "platform/screen/memory/memory_screen.h"
+#include "platform/screen/screen.h"
 #include "platform/system/record.h"
 #include "platform/system/runtime.h"
-#include "platform/screen/keyboard.h"
-#include "platform/screen/screen.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -34,8 +34,7 @@ void print(const std::string& text) { console_write(text); }
 void wait_like_the_program()
 {
     while (console_key_available()) print("dropped " + std::to_string(console_read_key()) + "\n");
-    while (!console_key_available()) {
-    }
+    while (!console_key_available()) {}
     print("key " + std::to_string(console_read_key()) + "\n");
     graph_close();
     print("ended\n");
@@ -51,11 +50,13 @@ struct KeyCase {
 
 const KeyCase key_cases[] = {
     {"scripted_key_ends_the_wait", {}, {key('x')}, 0, "key 120\nended\n"},
-    {"type_ahead_is_dropped", {key('a'), key('b')}, {key('x'), key('y')}, 0,
+    {"type_ahead_is_dropped",
+     {key('a'), key('b')},
+     {key('x'), key('y')},
+     0,
      "dropped 97\ndropped 98\nkey 120\nended\n"},
     {"extended_key_ends_after_its_first_byte", {key('a')}, {extended(72)}, 0, "dropped 97\nkey 0\nended\n"},
-    {"extended_type_ahead_is_dropped_whole", {extended(59)}, {key('\r')}, 0,
-     "dropped 0\ndropped 59\nkey 13\nended\n"},
+    {"extended_type_ahead_is_dropped_whole", {extended(59)}, {key('\r')}, 0, "dropped 0\ndropped 59\nkey 13\nended\n"},
     {"closed_keyboard_ends_like_the_final_key", {key('a')}, {}, 0, "dropped 97\n"},
     {"scripted_ctrl_break", {key('a')}, {ctrl_break()}, 255, "dropped 97\n^C\n"},
     {"ctrl_break_typed_ahead", {key('a'), ctrl_break()}, {key('x')}, 255, "^C\n"},
@@ -138,7 +139,7 @@ TEST(Keyboard, ReadKeyWaitsForTheScript)
         print(std::to_string(console_read_key()) + " ");
         print(std::to_string(console_read_key()) + " ");
         print(std::to_string(console_read_key()) + "\n");
-        console_read_key(); // nothing left: the keyboard closes
+        console_read_key();  // nothing left: the keyboard closes
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "113 0 80\n");
@@ -152,12 +153,9 @@ struct StopCase {
 };
 
 const StopCase stop_cases[] = {
-    {"clear", [] { graph_clear(); }},
-    {"set_color", [] { graph_set_color(8); }},
-    {"move_to", [] { graph_move_to(1, 2); }},
-    {"line_to", [] { graph_line_to(1, 2); }},
-    {"line", [] { graph_line(1, 2, 3, 4); }},
-    {"text_at", [] { graph_text_at(1, 2, "x"); }},
+    {"clear", [] { graph_clear(); }},         {"set_color", [] { graph_set_color(8); }},
+    {"move_to", [] { graph_move_to(1, 2); }}, {"line_to", [] { graph_line_to(1, 2); }},
+    {"line", [] { graph_line(1, 2, 3, 4); }}, {"text_at", [] { graph_text_at(1, 2, "x"); }},
     {"max_color", [] { graph_max_color(); }},
 };
 
@@ -205,8 +203,9 @@ TEST(NoGraphics, StartFailsAndTheColourQueryStops)
     });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, not_initialized);
-    EXPECT_EQ(read_file(log), "detect -2 0\nstart -2 0 \"\"\nmax_x 639\nmax_y 479\naspect_ratio 10000 10000\n"
-                              "bgi_error max_color\nhalt 1\n");
+    EXPECT_EQ(read_file(log),
+              "detect -2 0\nstart -2 0 \"\"\nmax_x 639\nmax_y 479\naspect_ratio 10000 10000\n"
+              "bgi_error max_color\nhalt 1\n");
     std::remove(log.c_str());
 }
 
@@ -233,8 +232,16 @@ TEST(PictureAtExit, WrittenOnEveryEnd)
     const End ends[] = {
         {"closed keyboard", 0, [] { console_read_key(); }},
         {"halt", 0, [] { runtime_halt(0); }},
-        {"graphics stop", 1, [] { graph_close(); graph_clear(); }},
-        {"ctrl-break", 255, [] { keyboard_break(); console_read_key(); }},
+        {"graphics stop", 1,
+         [] {
+             graph_close();
+             graph_clear();
+         }},
+        {"ctrl-break", 255,
+         [] {
+             keyboard_break();
+             console_read_key();
+         }},
     };
     for (const End& end : ends) {
         const std::string png = temp_path("end.png");
@@ -264,4 +271,4 @@ TEST(PictureAtExit, NotWrittenOnARuntimeError)
     EXPECT_EQ(read_file(png), "<missing>");
 }
 
-} // namespace
+}  // namespace

@@ -1,14 +1,14 @@
 // The key table through the path a key press takes: a key with its modifiers into the
 // keyboard buffer, and out again through read key, byte by byte.
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <gtest/gtest.h>
 
 #include "platform/screen/console.h"
-#include "platform/screen/keymap.h"
-#include "platform/system/runtime.h"
 #include "platform/screen/keyboard.h"
+#include "platform/screen/keymap.h"
 #include "platform/screen/screen.h"
+#include "platform/system/runtime.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr uint8_t S = key_mod_shift, C = key_mod_ctrl, A = key_mod_alt, CAPS = k
 struct PressCase {
     Key key;
     uint8_t mods;
-    const char* read; // the bytes read key gives, or "^C" for a Ctrl-Break, "" for nothing
+    const char* read;  // the bytes read key gives, or "^C" for a Ctrl-Break, "" for nothing
 };
 
 // PC keyboard codes as the BIOS of an enhanced keyboard gives them.
@@ -203,4 +203,4 @@ TEST(KeyMap, KeyOfItsUnshiftedCharacter)
     for (const auto& c : cases) EXPECT_EQ(keymap_key_of_char(c.c), c.key) << "char " << int(c.c);
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,9 @@
 // The framebuffer PNG read back with libpng: the same indices and palette.
 #include <cstdio>
-#include <string>
-#include <vector>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <string>
+#include <vector>
 
 #include "platform/screen/png_image.h"
 #include "tests/support/child_process.h"
@@ -66,4 +66,4 @@ TEST(Png, FullDiskFails)
     EXPECT_FALSE(framebuffer_write_png(noisy, "/dev/full")) << "a write on the way";
 }
 
-} // namespace
+}  // namespace

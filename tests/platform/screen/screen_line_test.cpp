@@ -27,8 +27,12 @@ void reference_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<
     int32_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
     const bool steep = dy > dx;
     if (steep ? y1 > y2 : x1 > x2) {
-        int32_t t = x1; x1 = x2; x2 = t;
-        t = y1; y1 = y2; y2 = t;
+        int32_t t = x1;
+        x1 = x2;
+        x2 = t;
+        t = y1;
+        y1 = y2;
+        y2 = t;
     }
     int32_t major = steep ? dy : dx;
     int32_t minor = steep ? dx : dy;
@@ -38,11 +42,17 @@ void reference_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<
     for (int32_t i = 0; i <= major; ++i) {
         if (x >= 0 && x < screen_width && y >= 0 && y < screen_height) out.push_back({x, y});
         if (err > 0) {
-            if (steep) x += step; else y += step;
+            if (steep)
+                x += step;
+            else
+                y += step;
             err -= 2 * major;
         }
         err += 2 * minor;
-        if (steep) ++y; else ++x;
+        if (steep)
+            ++y;
+        else
+            ++x;
     }
 }
 
@@ -70,13 +80,10 @@ Line random_line(std::mt19937_64& rng, uint64_t i)
     };
     switch (i % 8) {
     case 0:
-    case 1:
-        return {on_x(), on_y(), on_x(), on_y()};
+    case 1: return {on_x(), on_y(), on_x(), on_y()};
     case 2:
-    case 3:
-        return {near_x(), near_y(), near_x(), near_y()};
-    case 4:
-        return {on_x(), on_y(), near_x(), near_y()};
+    case 3: return {near_x(), near_y(), near_x(), near_y()};
+    case 4: return {on_x(), on_y(), near_x(), near_y()};
     case 5:
         // An end far out makes the loop long: one such line in 64 of this kind.
         if ((i / 8) % 64 == 0) return {in(-32768, 32767), in(-32768, 32767), near_x(), near_y()};
@@ -96,8 +103,8 @@ Line random_line(std::mt19937_64& rng, uint64_t i)
         // Slopes next to the ties: major extents with minor ones of half, a third, one.
         const int16_t x = on_x(), y = on_y();
         const int16_t major = in(1, 300);
-        const int16_t minors[] = {int16_t(major / 2), int16_t((major + 1) / 2), int16_t(major / 3),
-                                  1, int16_t(major - 1)};
+        const int16_t minors[] = {int16_t(major / 2), int16_t((major + 1) / 2), int16_t(major / 3), 1,
+                                  int16_t(major - 1)};
         const int16_t minor = minors[in(0, 4)];
         const int16_t sx = in(0, 1) ? 1 : -1, sy = in(0, 1) ? 1 : -1;
         return in(0, 1) ? Line{x, y, int16_t(x + sx * major), int16_t(y + sy * minor)}
@@ -133,15 +140,13 @@ TEST(ScreenLine, SamePixelsAsThePlainLoopOnAMillionLines)
         reference_line(l.x1, l.y1, l.x2, l.y2, expected);
         for (const Pixel& p : expected) {
             uint8_t& pixel = screen_framebuffer.pixels[p.y][p.x];
-            ASSERT_EQ(pixel, color) << "line " << i << " (" << l.x1 << ", " << l.y1 << ") - ("
-                                    << l.x2 << ", " << l.y2 << ") misses pixel (" << p.x
-                                    << ", " << p.y << ")";
+            ASSERT_EQ(pixel, color) << "line " << i << " (" << l.x1 << ", " << l.y1 << ") - (" << l.x2 << ", " << l.y2
+                                    << ") misses pixel (" << p.x << ", " << p.y << ")";
             pixel = 0;
         }
         if ((i + 1) % check_every == 0 || i + 1 == lines) {
-            ASSERT_TRUE(screen_is_blank())
-                << "a line among numbers " << first_of_batch << " to " << i
-                << " drew a pixel that the plain loop does not";
+            ASSERT_TRUE(screen_is_blank()) << "a line among numbers " << first_of_batch << " to " << i
+                                           << " drew a pixel that the plain loop does not";
             first_of_batch = i + 1;
         }
     }
@@ -174,14 +179,13 @@ TEST(ScreenLine, SamePixelsAsThePlainLoopOnFansToEveryPixel)
                 reference_line(o.x, o.y, x, y, expected);
                 for (const Pixel& p : expected) {
                     uint8_t& pixel = screen_framebuffer.pixels[p.y][p.x];
-                    ASSERT_EQ(pixel, color) << "line (" << o.x << ", " << o.y << ") - (" << x
-                                            << ", " << y << ") misses pixel (" << p.x << ", "
-                                            << p.y << ")";
+                    ASSERT_EQ(pixel, color) << "line (" << o.x << ", " << o.y << ") - (" << x << ", " << y
+                                            << ") misses pixel (" << p.x << ", " << p.y << ")";
                     pixel = 0;
                 }
             }
-            ASSERT_TRUE(screen_is_blank()) << "a line from (" << o.x << ", " << o.y << ") to row "
-                                           << y << " drew a pixel that the plain loop does not";
+            ASSERT_TRUE(screen_is_blank()) << "a line from (" << o.x << ", " << o.y << ") to row " << y
+                                           << " drew a pixel that the plain loop does not";
         }
     }
     graph_close();

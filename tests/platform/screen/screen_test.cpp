@@ -1,14 +1,14 @@
 // The graphics operations on the framebuffer: lines, text, state, limits.
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include "platform/screen/font.h"
@@ -115,13 +115,11 @@ TEST_P(LineTable, DrawsTheReferencePixelsInBothDirections)
     EXPECT_EQ(pixels_of_color(3), expected) << "reversed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineTable, ::testing::ValuesIn(line_cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, LineTable, ::testing::ValuesIn(line_cases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
 
 TEST_F(Screen, HandCountedLines)
 {
@@ -151,9 +149,9 @@ TEST_F(Screen, LineToMovesThePositionLineAndTextDoNot)
     graph_move_to(10, 10);
     graph_line(100, 100, 200, 100);
     graph_text_at(300, 300, "AB");
-    std::memset(&screen_framebuffer, 0, sizeof screen_framebuffer); // a clear would move
-    graph_line_to(12, 10); // from (10, 10)
-    graph_line_to(12, 12); // from (12, 10)
+    std::memset(&screen_framebuffer, 0, sizeof screen_framebuffer);  // a clear would move
+    graph_line_to(12, 10);                                           // from (10, 10)
+    graph_line_to(12, 12);                                           // from (12, 10)
     EXPECT_EQ(lit_pixels(), (PixelSet{{10, 10}, {11, 10}, {12, 10}, {12, 11}, {12, 12}}));
 }
 
@@ -164,7 +162,7 @@ TEST_F(Screen, ClearBlanksTheScreenAndReturnsToTheOrigin)
     graph_line(0, 0, 639, 479);
     graph_clear();
     EXPECT_TRUE(lit_pixels().empty());
-    graph_line_to(0, 2); // from (0, 0) in the colour set before the clear
+    graph_line_to(0, 2);  // from (0, 0) in the colour set before the clear
     EXPECT_EQ(pixels_of_color(7), (PixelSet{{0, 0}, {0, 1}, {0, 2}}));
 }
 
@@ -188,9 +186,8 @@ TEST_F(Screen, LimitsAspectAndColours)
 
 TEST(Palette, IsTheStandardSixteenColours)
 {
-    const uint32_t rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                              0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                              0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    const uint32_t rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                              0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
     for (int i = 0; i < 16; ++i) {
         const PaletteEntry e = screen_palette[i];
         EXPECT_EQ(uint32_t(e.r << 16 | e.g << 8 | e.b), rgb[i]) << "colour " << i;
@@ -241,10 +238,10 @@ std::array<uint8_t, 8> psf_glyph(unsigned unicode)
 
 TEST(Font, CodePageCharactersAreTheConsoleFontGlyphs)
 {
-    const std::pair<int, unsigned> picks[] = {
-        {0x8E, 0x00C4}, {0x99, 0x00D6}, {0x9A, 0x00DC}, {0x84, 0x00E4}, {0x94, 0x00F6},
-        {0x81, 0x00FC}, {0xE1, 0x00DF}, {0x01, 0x263A}, {0x7F, 0x2302}, {0xB3, 0x2502},
-        {0xC9, 0x2554}, {0xDB, 0x2588}, {0xE3, 0x03C0}, {0xF8, 0x00B0}, {0xFD, 0x00B2}};
+    const std::pair<int, unsigned> picks[] = {{0x8E, 0x00C4}, {0x99, 0x00D6}, {0x9A, 0x00DC}, {0x84, 0x00E4},
+                                              {0x94, 0x00F6}, {0x81, 0x00FC}, {0xE1, 0x00DF}, {0x01, 0x263A},
+                                              {0x7F, 0x2302}, {0xB3, 0x2502}, {0xC9, 0x2554}, {0xDB, 0x2588},
+                                              {0xE3, 0x03C0}, {0xF8, 0x00B0}, {0xFD, 0x00B2}};
     for (const auto& [code, unicode] : picks) {
         const std::array<uint8_t, 8> expected = psf_glyph(unicode);
         EXPECT_EQ(0, std::memcmp(font8x8[code], expected.data(), 8)) << "character 0x" << std::hex << code;
@@ -326,4 +323,4 @@ TEST_F(Screen, TextsDrawnAreKeptInOrderUntilTheScreenIsCleared)
     EXPECT_EQ(screen_texts.count, 0);
 }
 
-} // namespace
+}  // namespace

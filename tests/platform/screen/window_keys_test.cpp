@@ -102,4 +102,4 @@ TEST(WindowKeys, ModifierState)
     for (const auto& c : cases) EXPECT_EQ(window_modifiers_of(c.sdl_mod), c.mods) << "mod " << c.sdl_mod;
 }
 
-} // namespace
+}  // namespace

@@ -1,15 +1,15 @@
 // The call log: one line per call, in call order, every value and text written out.
 #include <cstdio>
-#include <string>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "platform/screen/console.h"
 #include "platform/screen/graph.h"
+#include "platform/screen/keyboard.h"
 #include "platform/screen/memory/memory_screen.h"
+#include "platform/screen/screen.h"
 #include "platform/system/record.h"
 #include "platform/system/runtime.h"
-#include "platform/screen/keyboard.h"
-#include "platform/screen/screen.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -97,9 +97,10 @@ TEST(CallLog, StopsAreLoggedAndFailedConsoleCallsCarryTheirNumber)
         graph_text_at(3, 4, "x\"");
     });
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(read_file(log), "console_write \"lost\" error 103\n"
-                              "bgi_error text_at 3 4 \"x\\\"\"\n"
-                              "halt 1\n");
+    EXPECT_EQ(read_file(log),
+              "console_write \"lost\" error 103\n"
+              "bgi_error text_at 3 4 \"x\\\"\"\n"
+              "halt 1\n");
     const ChildResult stop = run_in_child([&] {
         record_open(log.c_str());
         keyboard_break();
@@ -169,4 +170,4 @@ TEST(CallLog, NothingIsWrittenBeforeTheLogIsOpened)
     EXPECT_FALSE(record_active());
 }
 
-} // namespace
+}  // namespace
