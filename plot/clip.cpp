@@ -419,9 +419,7 @@ void draw_world_line(Vec2 a, Vec2 b, int16_t color)
     if (s.visible) {
         graph_set_color(color);
         graph_line(s.sa.x, s.sa.y, s.sb.x, s.sb.y);
-        if (st.plotter_on) {
-            plotter_stroke(s.pa, s.pb, color);
-        }
+        plotter_stroke(s.pa, s.pb, color);
     }
     st.pen_pos = s.b;
 }

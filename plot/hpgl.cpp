@@ -95,6 +95,9 @@ template <size_t N>
 
 void plotter_stroke(DevPoint from, DevPoint to, int16_t pen)
 {
+    if (plotter_off()) {
+        return;
+    }
     // The three writes of plotter_move_to and plotter_draw_to, formatted straight into one
     // array: 47 bytes at most.
     uint8_t bytes[64];

@@ -90,13 +90,9 @@ void draw(cairo_t* cr, const PlotDrawing& drawing, const PlotPage& page, double 
     cairo_clip(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (const PlotStroke& stroke : drawing.strokes) stroke_path(cr, stroke);
-    std::vector<PlotStroke> glyphs;
-    for (const PlotLabel& label : drawing.labels) {
-        glyphs.clear();
-        layout_label(label, glyphs);
-        for (const PlotStroke& glyph : glyphs) stroke_path(cr, glyph);
-    }
+    std::vector<PlotStroke> ink;
+    ink_strokes(drawing, ink);
+    for (const PlotStroke& stroke : ink) stroke_path(cr, stroke);
     cairo_restore(cr);
 }
 

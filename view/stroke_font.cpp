@@ -37,3 +37,9 @@ void layout_label(const PlotLabel& label, std::vector<PlotStroke>& strokes)
         }
     }
 }
+
+void ink_strokes(const PlotDrawing& drawing, std::vector<PlotStroke>& strokes)
+{
+    strokes = drawing.strokes;
+    for (const PlotLabel& label : drawing.labels) layout_label(label, strokes);
+}

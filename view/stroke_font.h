@@ -26,3 +26,6 @@ extern const StrokeVertex stroke_font_vertices[];
 // The strokes that draw the label, in plotter units, each a polyline in the label's pen and
 // width. Characters outside printable ASCII are drawn as '?'.
 void layout_label(const PlotLabel& label, std::vector<PlotStroke>& strokes);
+// Every stroke that puts ink on the sheet, as every writer draws it: the drawing's own
+// strokes, then each label's glyphs, in the stream's order.
+void ink_strokes(const PlotDrawing& drawing, std::vector<PlotStroke>& strokes);

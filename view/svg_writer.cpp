@@ -96,13 +96,9 @@ void write_plot_svg(const PlotDrawing& drawing, std::string& svg)
     svg +=
         ") scale(1,-1)\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-linecap=\"round\" "
         "stroke-linejoin=\"round\">\n";
-    for (const PlotStroke& stroke : drawing.strokes) append_stroke(stroke, svg);
-    std::vector<PlotStroke> glyph_strokes;
-    for (const PlotLabel& label : drawing.labels) {
-        glyph_strokes.clear();
-        layout_label(label, glyph_strokes);
-        for (const PlotStroke& stroke : glyph_strokes) append_stroke(stroke, svg);
-    }
+    std::vector<PlotStroke> ink;
+    ink_strokes(drawing, ink);
+    for (const PlotStroke& stroke : ink) append_stroke(stroke, svg);
     svg += "</g>\n";
     if (!drawing.labels.empty()) {
         // The text layer: each label once more as text, invisible, fitted to the label's cells.
