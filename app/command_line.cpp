@@ -116,7 +116,7 @@ void write_error_escaped(std::string_view text)
     size_t len = 0;
     for (const char c : text) {
         if (len + 4 > sizeof chunk) {
-            runtime_write_all(2, chunk, len);
+            system_write_all(2, chunk, len);
             len = 0;
         }
         const unsigned char u = static_cast<unsigned char>(c);
@@ -130,7 +130,7 @@ void write_error_escaped(std::string_view text)
             chunk[len++] = c;
         }
     }
-    runtime_write_all(2, chunk, len);
+    system_write_all(2, chunk, len);
 }
 
 // A command line the program does not take: one line on standard error that names the
@@ -139,14 +139,14 @@ void write_error_escaped(std::string_view text)
 {
     const std::string_view name = plot ? "intersect-plot" : "intersect";
     const std::string_view invoked = program_invocation_short_name;
-    runtime_write_all(2, invoked.data(), invoked.size());
-    runtime_write_all(2, ": ", 2);
-    runtime_write_all(2, why.data(), why.size());
-    runtime_write_all(2, " '", 2);
+    system_write_all(2, invoked.data(), invoked.size());
+    system_write_all(2, ": ", 2);
+    system_write_all(2, why.data(), why.size());
+    system_write_all(2, " '", 2);
     write_error_escaped(argument);
-    runtime_write_all(2, "' (see '", 8);
-    runtime_write_all(2, name.data(), name.size());
-    runtime_write_all(2, " --help')\n", 10);
+    system_write_all(2, "' (see '", 8);
+    system_write_all(2, name.data(), name.size());
+    system_write_all(2, " --help')\n", 10);
     runtime_halt(2);
 }
 

@@ -142,12 +142,12 @@ void release_pipe_signal()
     device_signals.pipe_held = false;
 }
 
-// All count bytes, as runtime_write_all writes them; a character device with SIGPIPE
+// All count bytes, as system_write_all writes them; a character device with SIGPIPE
 // held off, so that a reader that went away is an error number.
 int write_all(int fd, const uint8_t* bytes, size_t count, bool character)
 {
     if (character) hold_pipe_signal();
-    return runtime_write_all(fd, bytes, count);
+    return system_write_all(fd, bytes, count);
 }
 
 // The device behind the name, without the log line: 0 or the error number.
@@ -205,7 +205,7 @@ int device_write(Device& dev, const uint8_t* bytes, size_t count)
     }
     if (result == 0) {
         const int err = write_all(dev.fd, bytes, count, dev.kind == DeviceKind::character);
-        if (err == runtime_took_nothing) {
+        if (err == system_took_nothing) {
             result = note_failure(dev.port >= 0 ? 162 : 101, "cannot write to", dev, 0);  // a file: the disk is full
         } else if (err != 0) {
             result = note_failure(dev.port >= 0 ? runtime_device_error_number(err) : runtime_io_error_number(err, true),

@@ -128,8 +128,8 @@ int runtime_io_error_number(int err, bool writing)
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-    case runtime_took_nothing: return 101;  // disk write error
-    case EBADF: return 103;                 // file not open
+    case system_took_nothing: return 101;  // disk write error
+    case EBADF: return 103;                // file not open
     case ENXIO:
     case ENODEV: return 152;              // drive not ready
     default: return writing ? 160 : 161;  // device write fault, device read fault
@@ -239,7 +239,7 @@ void runtime_say_failure(int stop)
     else
         say_stop(stop, line, sizeof line - 1, len);
     line[len++] = '\n';
-    runtime_write_all(2, line, len);
+    system_write_all(2, line, len);
 }
 
 void runtime_error(int number, const void* address)
@@ -262,7 +262,7 @@ void runtime_error(int number, const void* address)
         location[i] = hex[segment >> (12 - 4 * i) & 15];
         location[5 + i] = hex[code >> (12 - 4 * i) & 15];
     }
-    runtime_write_all(1, text, sizeof text - 1);
+    system_write_all(1, text, sizeof text - 1);
     runtime_say_failure(number);
     // The log is no exit procedure of the program: it is kept complete on this stop too.
     char log_line[] = "runtime_error NNN SSSS:OOOO";

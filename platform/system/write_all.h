@@ -5,11 +5,11 @@
 #include <poll.h>
 
 // A write that accepted no byte (a file that takes no more: the disk is full).
-constexpr int runtime_took_nothing = -1;
+constexpr int system_took_nothing = -1;
 // Writes all count bytes to fd, retrying short and interrupted writes and waiting on a
 // non-blocking descriptor that takes no more for the moment; 0, the errno, or
-// runtime_took_nothing.
-int runtime_write_all(int fd, const void* data, size_t count);
+// system_took_nothing.
+int system_write_all(int fd, const void* data, size_t count);
 // After EAGAIN on a non-blocking descriptor: waits until fd can take more (POLLOUT) or
 // has more to read (POLLIN), or has failed (the next call gives the error).
-void runtime_wait_ready(int fd, short events);
+void system_wait_ready(int fd, short events);

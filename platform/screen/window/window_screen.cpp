@@ -110,7 +110,7 @@ bool start_video()
     close(held);
     if (n <= 0) return started;
     if (started) {
-        runtime_write_all(2, words, size_t(n));
+        system_write_all(2, words, size_t(n));
         return true;
     }
     std::string_view first(words, size_t(n));
