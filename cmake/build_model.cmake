@@ -9,15 +9,15 @@ include(CheckPIESupported)
 # the program (division by zero is run-time error 200): an operation may not be moved out
 # of the branch that guards it, nor its flags assumed unseen. GCC keeps that with
 # -ftrapping-math; clang, whose default is -fno-trapping-math, only with its strict
-# exception behaviour (emscripten's clang too: WebAssembly has no traps, but the code is
-# the same code). A compiler whose model cannot be stated is refused, not trusted.
+# exception behaviour. A compiler whose model cannot be stated is refused, not trusted.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(INTERSECT_ARITHMETIC_MODEL -ftrapping-math -ffp-contract=off -fno-fast-math)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   if(EMSCRIPTEN)
-    # WebAssembly has no floating-point exceptions: clang warns that the strict behaviour
-    # is not supported there and keeps the operations in place anyway.
-    set(INTERSECT_ARITHMETIC_MODEL -ftrapping-math -ffp-contract=off -fno-fast-math)
+    # WebAssembly has no floating-point exceptions to trap (clang warns that it cannot
+    # honour any trapping model there): its reals are the software real, which raises the
+    # stops itself, in integer arithmetic.
+    set(INTERSECT_ARITHMETIC_MODEL -ffp-contract=off -fno-fast-math)
   else()
     set(INTERSECT_ARITHMETIC_MODEL -ffp-exception-behavior=strict -ffp-contract=off -fno-fast-math)
   endif()

@@ -2,7 +2,8 @@
 # The removal (scripts/remove.sh) tried in a fresh Debian 12 root, as root: debootstrap
 # makes the root, scripts/setup.sh installs a small purpose there the way it installs
 # every purpose (a package of the machine's own architecture and one of arm64, which
-# brings arm64's C libraries with it, as the aarch64 and armhf lists do), and
+# brings arm64's C libraries with it, libgcc-s1 and libcrypt1 among them, as the aarch64
+# and armhf lists do), and
 # scripts/remove.sh must leave exactly the packages that were there before, no
 # configuration files of removed packages, and no foreign architecture. Not part of
 # scripts/test.sh: the root and its packages are fetched from the mirror, a few minutes.
@@ -24,7 +25,10 @@ fail() { echo "test-remove.sh: $*" >&2; exit 1; }
 echo "=== a fresh root from $mirror"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 || { tail -20 "$root.log"; fail "debootstrap failed"; }
 rm -f "$root.log"
-cp /etc/apt/sources.list.d/*.sources "$root/etc/apt/sources.list.d/" 2>/dev/null || true
+# This machine's sources in place of debootstrap's one line, when it has them.
+if cp /etc/apt/sources.list.d/*.sources "$root/etc/apt/sources.list.d/" 2>/dev/null; then
+  rm -f "$root/etc/apt/sources.list"
+fi
 mount -t proc proc "$root/proc"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 in_root apt-get -q update >/dev/null
@@ -34,13 +38,13 @@ state >"$root/before.txt"
 # The project's scripts in the root, with a purpose of its own.
 mkdir -p "$root/project"
 cp -a scripts "$root/project/"
-printf '%s\n' '# the removal test: one package of the machine, one of arm64' ninja-build zlib1g:arm64 \
+printf '%s\n' '# the removal test: one package of the machine, one of arm64' ninja-build zlib1g-dev:arm64 \
   >"$root/project/scripts/packages/removal-test.txt"
 echo "=== setup.sh removal-test"
 in_root bash /project/scripts/setup.sh removal-test >/dev/null
 in_root dpkg --print-foreign-architectures | grep -qx arm64 || fail "setup.sh did not add arm64"
 in_root dpkg-query -W -f='${db:Status-Status}\n' libgcc-s1:arm64 libcrypt1:arm64 | grep -c '^installed$' |
-  grep -qx 2 || fail "arm64's protected C libraries did not come with zlib1g:arm64; the test shows nothing"
+  grep -qx 2 || fail "arm64's protected C libraries did not come with zlib1g-dev:arm64; the test shows nothing"
 
 echo "=== remove.sh"
 in_root bash /project/scripts/remove.sh --yes
