@@ -31,7 +31,7 @@ void layout_label(const PlotLabel& label, std::vector<PlotStroke>& strokes)
             }
             PlotterPoint point{cell_x + (vertex.x - centre) * x_scale,
                                label.origin.y + (font_base_line - vertex.y) * y_scale};
-            if (lifted) strokes.push_back(PlotStroke{label.pen, label.width_mm, {}});
+            if (lifted) strokes.push_back(PlotStroke{label.pen, label.width_mm, {}, label.rgb, {}});
             strokes.back().points.push_back(point);
             lifted = false;
         }
