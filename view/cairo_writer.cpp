@@ -1,23 +1,21 @@
-// The strokes and the labels' strokes as cairo paths: round caps and joins like a pen's
-// tip, clipped to the plot area. In a PDF, each label's text goes under the strokes once
-// more, in white on the white sheet: invisible, but found by search and copied as text.
+// The ink, cut to the sheet already, as cairo paths in pixels: round caps and joins like a
+// pen's tip, clipped to the plot area. The pieces of one pen and width that follow one
+// another are stroked together, as one path of many subpaths: the same ink as stroke by
+// stroke, for a fraction of the stroker's cost a stroke.
 #include "view/cairo_writer.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
-#include <vector>
 
-#include "view/label_text.h"
-#include "view/plot_page.h"
-#include "view/stroke_font.h"
+#include "view/out_buffer.h"
+#include "view/plot_ink.h"
 
 namespace {
 
-constexpr double points_per_mm = 72 / 25.4;
+// Subpaths stroked at once; the path's memory stays bounded.
+constexpr int subpaths_per_stroke = 512;
 
 struct Sink {
     int fd;
@@ -27,112 +25,71 @@ struct Sink {
 cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length)
 {
     Sink& sink = *static_cast<Sink*>(closure);
-    while (length > 0) {
-        ssize_t written = write(sink.fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            sink.error_number = errno;
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
-        data += written;
-        length -= unsigned(written);
-    }
-    return CAIRO_STATUS_SUCCESS;
+    if (write_all(sink.fd, std::string_view(reinterpret_cast<const char*>(data), length))) return CAIRO_STATUS_SUCCESS;
+    sink.error_number = errno;
+    return CAIRO_STATUS_WRITE_ERROR;
 }
 
-void stroke_path(cairo_t* cr, const PlotStroke& stroke)
-{
-    PenColour colour;
-    pen_colour_of(stroke.pen, colour);
-    cairo_set_source_rgb(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
-    cairo_set_line_width(cr, stroke.width_mm * plotter_units_per_mm);
-    cairo_move_to(cr, stroke.points[0].x, stroke.points[0].y);
-    if (stroke.points.size() == 1) cairo_line_to(cr, stroke.points[0].x, stroke.points[0].y);
-    for (size_t i = 1; i < stroke.points.size(); ++i) cairo_line_to(cr, stroke.points[i].x, stroke.points[i].y);
-    cairo_stroke(cr);
-}
-
-// The sheet's device units per mm: points for a PDF, pixels for a PNG.
-void draw(cairo_t* cr, const PlotDrawing& drawing, const PlotPage& page, double units_per_mm, bool text_layer)
+void draw(cairo_t* cr, const PlotDrawing& drawing, const PlotPage& page, double pixels_per_mm)
 {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    const double scale = units_per_mm / plotter_units_per_mm;  // device units per plotter unit
-    const double left = page.area_left_mm * units_per_mm;
-    const double bottom = (page.height_mm - page.area_bottom_mm) * units_per_mm;
+    const double scale = pixels_per_mm / plotter_units_per_mm;  // pixels per plotter unit
+    const double left = page.area_left_mm * pixels_per_mm;
+    const double bottom = (page.height_mm - page.area_bottom_mm) * pixels_per_mm;
 
-    if (text_layer && !drawing.labels.empty()) {
-        cairo_save(cr);
-        cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        for (const PlotLabel& label : drawing.labels) {
-            const std::string text = label_text_utf8(label.text);
-            // Sized so that the text runs as long as the label's cells.
-            cairo_set_font_size(cr, label.char_height * text_layer_size_per_height * scale);
-            cairo_text_extents_t extents;
-            cairo_text_extents(cr, text.c_str(), &extents);
-            const double length = double(text.size()) * label.char_width * label_advance_per_width * scale;
-            cairo_save(cr);
-            cairo_translate(cr, left + label.origin.x * scale, bottom - label.origin.y * scale);
-            if (extents.x_advance > 0) cairo_scale(cr, length / extents.x_advance, 1);
-            cairo_move_to(cr, 0, 0);
-            cairo_show_text(cr, text.c_str());
-            cairo_restore(cr);
-        }
-        cairo_restore(cr);
-    }
-
-    cairo_save(cr);
-    cairo_translate(cr, left, bottom);
-    cairo_scale(cr, scale, -scale);
-    const double margin = ink_margin_of(drawing);
-    cairo_rectangle(cr, -margin, -margin, page.area_width + 2 * margin, page.area_height + 2 * margin);
+    // Pixels from plotter units, y turned downward; the cut keeps them within the sheet
+    // and a pen's width of it, far inside cairo's fixed-point range at any dpi.
+    const double margin = ink_margin_of(drawing, page);
+    cairo_rectangle(cr, left - margin * scale, bottom - (page.area_height + margin) * scale,
+                    (page.area_width + 2 * margin) * scale, (page.area_height + 2 * margin) * scale);
     cairo_clip(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    std::vector<PlotStroke> ink;
-    ink_strokes(drawing, ink);
-    for (const PlotStroke& stroke : ink) stroke_path(cr, stroke);
-    cairo_restore(cr);
-}
 
-bool cairo_failed(cairo_status_t status, const Sink& sink, std::string& error)
-{
-    if (status == CAIRO_STATUS_SUCCESS) return false;
-    error = sink.error_number ? std::strerror(sink.error_number) : cairo_status_to_string(status);
-    return true;
+    InkWalk walk;
+    ink_walk_start(drawing, page, walk);
+    InkPiece piece;
+    int pen = -1;
+    double width = -1;
+    int subpaths = 0;
+    while (next_ink_piece(walk, piece)) {
+        if (piece.width <= 0) continue;  // no ink
+        if (subpaths > 0 && (piece.pen != pen || piece.width != width || subpaths == subpaths_per_stroke)) {
+            cairo_stroke(cr);
+            subpaths = 0;
+        }
+        if (piece.pen != pen) {
+            PenColour colour;
+            pen_colour_of(pen = piece.pen, colour);
+            cairo_set_source_rgb(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
+        }
+        if (piece.width != width) cairo_set_line_width(cr, (width = piece.width) * scale);
+        cairo_move_to(cr, left + piece.points[0].x * scale, bottom - piece.points[0].y * scale);
+        // One point alone: round caps make a dot of a subpath of no length.
+        for (size_t i = piece.count == 1 ? 0 : 1; i < piece.count; ++i)
+            cairo_line_to(cr, left + piece.points[i].x * scale, bottom - piece.points[i].y * scale);
+        ++subpaths;
+    }
+    if (subpaths > 0) cairo_stroke(cr);
 }
 
 }  // namespace
 
-bool write_plot_cairo(const PlotDrawing& drawing, CairoFormat format, double png_dpi, int fd, std::string& error)
+bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error)
 {
-    PlotPage page;
-    plot_page_of(drawing, page);
     Sink sink{fd};
-    if (format == CairoFormat::pdf) {
-        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-            write_to_sink, &sink, page.width_mm * points_per_mm, page.height_mm * points_per_mm);
-        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "HP-GL/2 plot");
-        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "intersect-plot-view");
-        cairo_t* cr = cairo_create(surface);
-        draw(cr, drawing, page, points_per_mm, true);
-        cairo_status_t status = cairo_status(cr);
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-        cairo_surface_destroy(surface);
-        return !cairo_failed(status, sink, error);
-    }
-    const double pixels_per_mm = png_dpi / 25.4;
+    const double pixels_per_mm = dpi / 25.4;
     const int width = int(std::lround(page.width_mm * pixels_per_mm));
     const int height = int(std::lround(page.height_mm * pixels_per_mm));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
-    draw(cr, drawing, page, pixels_per_mm, false);
+    draw(cr, drawing, page, pixels_per_mm);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, write_to_sink, &sink);
     cairo_surface_destroy(surface);
-    return !cairo_failed(status, sink, error);
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    error = sink.error_number ? std::strerror(sink.error_number) : cairo_status_to_string(status);
+    return false;
 }
