@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "view/cairo_writer.h"
 #include "view/pdf_writer.h"
 #include "view/plot_info.h"
 #include "view/plot_page.h"
 #include "view/plot_stream.h"
+#include "view/png_writer.h"
 #include "view/svg_writer.h"
 
 #ifndef INTERSECT_VERSION
