@@ -467,7 +467,7 @@ struct Reader {
     {
         if (pen == 0 || rings.empty()) return;
         const double spacing = fill_spacing > 0 ? fill_spacing : diagonal() / 100;
-        PlotFill fill{pen, rgb_of(pen), fill_kind, spacing, fill_angle, fill_shading, nonzero, {}};
+        PlotFill fill{pen, rgb_of(pen), width_of(pen), fill_kind, spacing, fill_angle, fill_shading, nonzero, {}};
         for (const Ring& ring : rings)
             if (ring.points.size() >= 3) fill.rings.push_back(ring.points);
         if (!fill.rings.empty()) drawing.fills.push_back(std::move(fill));

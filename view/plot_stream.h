@@ -46,6 +46,7 @@ enum class FillKind : uint8_t { solid, hatched, cross_hatched };
 struct PlotFill {
     int pen;
     int32_t rgb;
+    double width_mm;  // of the hatch lines: the pen's
     FillKind kind;
     double spacing;  // plotter units between hatch lines
     double angle;    // degrees, of the hatch lines
