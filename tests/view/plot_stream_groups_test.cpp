@@ -6,7 +6,10 @@
 #include <cmath>
 #include <string>
 
+#include "view/plot_ink.h"
+#include "view/plot_page.h"
 #include "view/plot_stream.h"
+#include "view/svg_writer.h"
 
 namespace {
 
@@ -283,6 +286,92 @@ TEST(PlotStreamGroups, PclContextAndPlotterStreams)
     // HP-GL/1's output and paper commands have nothing to draw and are no warning.
     PlotDrawing output = read_ok("IN;SP1;PD;PA1,1;OE;OI;PG;EC;NR;");
     EXPECT_TRUE(output.warnings.empty());
+}
+
+// The sheet as shown: portrait in PCL unless RO turns it by 90 or 270 degrees; landscape for
+// a plotter's stream and PCL's landscape page, which RO90 and RO270 turn upright.
+TEST(PlotStreamGroups, SheetOrientation)
+{
+    struct Case {
+        std::string bytes;
+        bool landscape;
+    };
+    const Case cases[] = {
+        {framed("RO0;SP1;PD;PA1,1;"), false},
+        {framed("RO90;SP1;PD;PA1,1;"), true},
+        {framed("RO180;SP1;PD;PA1,1;"), false},
+        {framed("RO270;SP1;PD;PA1,1;"), true},
+        {"IN;SP1;PD;PA1,1;", true},
+        {"IN;RO90;SP1;PD;PA1,1;", false},
+        {"IN;RO270;SP1;PD;PA1,1;", false},
+        {"\x1b"
+         "E\x1b&l1O\x1b%0BIN;RO270;SP1;PD;PA1,1;\x1b"
+         "E",
+         false},
+        {"\x1b"
+         "E\x1b&l1O\x1b%0BIN;SP1;PD;PA1,1;\x1b"
+         "E",
+         true},
+    };
+    for (const Case& c : cases) {
+        PlotPage page;
+        plot_page_of(read_ok(c.bytes), page);
+        EXPECT_EQ(page.width_mm > page.height_mm, c.landscape) << c.bytes;
+        // P1 and P2 span the plot area as the sheet shows it: SC's 100 % is its far corner.
+        PlotDrawing scaled = read_ok(c.bytes.substr(0, c.bytes.find("SP1")) + "SC0,1,0,1;SP1;PD;PA0,0,1,1;" +
+                                     c.bytes.substr(c.bytes.find("PA1,1;") + 6));
+        ASSERT_EQ(scaled.strokes.size(), 1u) << c.bytes;
+        expect_near(scaled.strokes[0].points[2], page.area_width, page.area_height);
+    }
+}
+
+// The writers get what the reader keeps: dashes laid along the stroke, fills under it, PC's
+// colours. The SVG shows each as a plain element.
+TEST(PlotStreamGroups, WritersDrawFillsDashesAndColours)
+{
+    PlotDrawing drawing =
+        read_ok(framed("PC1,255,0,0;SP1;PA100,100;FT1;RA1100,1100;FT3,100,0;RA2100,2100;"
+                       "LT2,100,1;PD;PA2100,100;"));
+    std::string svg;
+    write_plot_svg(drawing, svg);
+    EXPECT_NE(svg.find("<path stroke=\"none\" fill=\"#FF0000\" fill-rule=\"evenodd\" d=\"M100 100 L1100 100 "
+                       "L1100 1100 L100 1100Z\"/>"),
+              std::string::npos)
+        << svg;
+    // The hatch lines 100 units apart across the second rectangle, from the pen (which RA
+    // leaves where it was) to its corner: y = 100, 200, ... 2000, the top edge taken as outside.
+    const size_t hatch = svg.find("<path stroke=\"#FF0000\"");
+    ASSERT_NE(hatch, std::string::npos);
+    const std::string hatch_path = svg.substr(hatch, svg.find('\n', hatch) - hatch);
+    size_t lines = 0;
+    for (char c : hatch_path) lines += c == 'M';
+    EXPECT_EQ(lines, 20u) << hatch_path;
+    // LT2 of 100 mm: dashes of 50 mm (2000 units) along a line of 2000: one dash, no more.
+    PlotPage page;
+    plot_page_of(drawing, page);
+    InkWalk walk;
+    ink_walk_start(drawing, page, walk);
+    InkPiece piece;
+    size_t pieces = 0;
+    while (next_ink_piece(walk, piece)) ++pieces;
+    EXPECT_EQ(pieces, 1u);
+    PlotDrawing dashed = read_ok(framed("SP1;LT2,1,1;PD;PA400,0;"));  // 20-unit dashes and gaps
+    plot_page_of(dashed, page);
+    ink_walk_start(dashed, page, walk);
+    pieces = 0;
+    while (next_ink_piece(walk, piece)) {
+        ++pieces;
+        ASSERT_EQ(piece.count, 2u);
+        EXPECT_NEAR(piece.points[1].x - piece.points[0].x, 20, 1e-9);
+    }
+    EXPECT_EQ(pieces, 10u);
+    // A pattern finer than 0.5 mm is drawn solid: one piece, however long the line.
+    PlotDrawing fine = read_ok(framed("SP1;LT2,0.0001,1;PD;PA1000000000,0;"));
+    plot_page_of(fine, page);
+    ink_walk_start(fine, page, walk);
+    pieces = 0;
+    while (next_ink_piece(walk, piece)) ++pieces;
+    EXPECT_EQ(pieces, 1u);
 }
 
 }  // namespace
