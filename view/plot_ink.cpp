@@ -271,7 +271,13 @@ bool hatch_lines(const std::vector<std::vector<PlotterPoint>>& rings, bool nonze
         }
     if (!(high >= low)) return true;
     const double first = std::ceil(low / spacing), last = std::floor(high / spacing);
-    if (last - first + 1 > fill_most_hatch_lines) return false;
+    // Each line meets every edge: the lines are bounded so that the work stays a small
+    // multiple of the fill's size.
+    size_t edges = 0;
+    for (const auto& ring : rings) edges += ring.size();
+    const double most_lines =
+        std::min<double>(fill_most_hatch_lines, 64 + double(fill_most_hatch_lines) / double(edges));
+    if (last - first + 1 > most_lines) return false;
     std::vector<double> spans;
     for (double k = first; k <= last; ++k) {
         polygon_spans(level_rings, nonzero, k * spacing, spans);

@@ -77,7 +77,8 @@ bool next_ink_piece(InkWalk& walk, InkPiece& piece);
 // A fill as the writers draw it: its rings cut to the box (each a closed polygon, a few
 // points more than it had at most), its colour with FT10's shading mixed in, and for a
 // hatched fill the hatch lines within the rings as segments (pairs of points). A hatching
-// finer than the pen, or of more than fill_most_hatch_lines across the box, is drawn solid.
+// finer than the pen, or of more lines across the box than fill_most_hatch_lines (and than
+// 64 more than fill_most_hatch_lines over the rings' points), is drawn solid.
 constexpr int fill_most_hatch_lines = 4096;
 struct FillInk {
     std::vector<std::vector<PlotterPoint>> rings;

@@ -462,6 +462,21 @@ struct Reader {
         }
     }
 
+    // Points the polygon buffer may still give EP and FP: each may draw the buffer again, so
+    // that a buffer drawn over and over is bounded by the stream's size.
+    size_t polygon_budget = 0;
+    bool polygon_allowed(const std::vector<Ring>& rings, std::string_view mnemonic)
+    {
+        size_t points = 0;
+        for (const Ring& ring : rings) points += ring.points.size();
+        if (points > polygon_budget) {
+            skip(std::string(mnemonic) + " beyond 8 points a byte of the stream");
+            return false;
+        }
+        polygon_budget -= points;
+        return true;
+    }
+
     // The polygon buffer's rings: filled (FP, RA, RR, WG) or edged (EP, EA, ER, EW) in the pen.
     void fill_polygon(const std::vector<Ring>& rings, bool nonzero)
     {
@@ -850,14 +865,14 @@ bool polygon_mode(Reader& r, std::string_view)
     return true;
 }
 
-bool edge_polygon(Reader& r, std::string_view)
+bool edge_polygon(Reader& r, std::string_view mnemonic)
 {
-    r.edge_polygon(r.polygon);
+    if (r.polygon_allowed(r.polygon, mnemonic)) r.edge_polygon(r.polygon);
     return true;
 }
-bool fill_polygon(Reader& r, std::string_view)
+bool fill_polygon(Reader& r, std::string_view mnemonic)
 {
-    r.fill_polygon(r.polygon, !r.values.empty() && r.values[0] == 1);
+    if (r.polygon_allowed(r.polygon, mnemonic)) r.fill_polygon(r.polygon, !r.values.empty() && r.values[0] == 1);
     return true;
 }
 
@@ -1474,5 +1489,6 @@ bool read_plot_stream(std::string_view bytes, PlotDrawing& drawing, std::string&
 {
     drawing = PlotDrawing{};
     Reader reader(bytes, drawing, error);
+    reader.polygon_budget = 8 * bytes.size() + 4096;
     return read(reader);
 }

@@ -106,6 +106,22 @@ TEST(PlotStreamGroups, HostileParametersStayBounded)
         EXPECT_LE(point_count(drawing), c.most_points) << c.commands;
         EXPECT_GT(point_count(drawing), 0u) << c.commands;
     }
+    // EP and FP draw the polygon buffer again each time: bounded by the stream's size.
+    std::string polygon = "SP1;PA0,0;PM0;PD;PE";
+    for (int i = 0; i < 10000; ++i) polygon += pe_number(1) + pe_number(i % 2 ? 1 : -1);
+    polygon += ";PM2;";
+    for (int i = 0; i < 10000; ++i) polygon += "EP;FP;";
+    const std::string stream = framed(polygon);
+    PlotDrawing repeated = read_ok(stream);
+    EXPECT_LE(point_count(repeated), 8 * stream.size() + 4096);
+    EXPECT_GT(point_count(repeated), 10000u);
+    ASSERT_EQ(repeated.warnings.size(), 2u);
+    // The buffer holds 10001 points; the draws allowed alternate EP, FP, EP, ...
+    const size_t draws = (8 * stream.size() + 4096) / 10001;
+    EXPECT_EQ(repeated.warnings[0],
+              "skipped " + std::to_string(10000 - (draws + 1) / 2) + " × EP beyond 8 points a byte of the stream");
+    EXPECT_EQ(repeated.warnings[1],
+              "skipped " + std::to_string(10000 - draws / 2) + " × FP beyond 8 points a byte of the stream");
     // A PE of many points: one point a pair, read in time linear in the stream.
     std::string pe = "SP1;PD;PE";
     for (int i = 0; i < 100000; ++i) pe += pe_number(1) + pe_number(-1);
