@@ -1080,7 +1080,8 @@ bool extra_space(Reader& r, std::string_view)
 bool label_origin(Reader& r, std::string_view)
 {
     const int origin = r.values.empty() ? 1 : int(r.values[0]);
-    r.label_origin = (origin >= 1 && origin <= 9) || (origin >= 11 && origin <= 19) ? origin : origin == 21 ? 1 : 1;
+    // PCL's LO21 (the label at the pen, as LO1) and anything else unknown: the lower left.
+    r.label_origin = (origin >= 1 && origin <= 9) || (origin >= 11 && origin <= 19) ? origin : 1;
     return true;
 }
 bool direction_vertical(Reader& r, std::string_view)
