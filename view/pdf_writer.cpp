@@ -111,8 +111,10 @@ void put_contents(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& pa
     put_fine_number(out, page.area_bottom_mm * points_per_mm);
     out_put(out, " cm\n");
 
+    InkBox box;
+    ink_box_of(drawing, page, box);
     InkWalk walk;
-    ink_walk_start(drawing, page, walk);
+    ink_walk_start(drawing, page, box, walk);
     put_text_layer(out, drawing, page, walk.box);
 
     const double margin = ink_margin_of(drawing, page);

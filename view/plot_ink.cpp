@@ -103,11 +103,11 @@ bool next_cut_piece(PolylineCut& cut, const InkBox& box, const PlotterPoint*& po
     return false;
 }
 
-void ink_walk_start(const PlotDrawing& drawing, const PlotPage& page, InkWalk& walk)
+void ink_walk_start(const PlotDrawing& drawing, const PlotPage& page, const InkBox& box, InkWalk& walk)
 {
     walk.drawing = &drawing;
     walk.page = &page;
-    ink_box_of(drawing, page, walk.box);
+    walk.box = box;
     walk.stroke = 0;
     walk.label = 0;
     walk.in_glyph = false;

@@ -83,8 +83,10 @@ void write_svg(const PlotDrawing& drawing, const PlotPage& page, OutBuffer& out)
     out_put(out,
             ") scale(1,-1)\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-linecap=\"round\" "
             "stroke-linejoin=\"round\">\n");
+    InkBox box;
+    ink_box_of(drawing, page, box);
     InkWalk walk;
-    ink_walk_start(drawing, page, walk);
+    ink_walk_start(drawing, page, box, walk);
     InkPiece piece;
     int colour_pen = -1;
     char colour[8] = "";
