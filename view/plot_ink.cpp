@@ -140,6 +140,10 @@ bool next_ink_piece(InkWalk& walk, InkPiece& piece)
         walk.in_glyph = false;
         if (walk.label == drawing.labels.size()) return false;
         const PlotLabel& label = drawing.labels[walk.label++];
+        // A label of sizes or a place beyond any number draws nothing a sheet could show.
+        if (!std::isfinite(label.char_width) || !std::isfinite(label.char_height) || !std::isfinite(label.origin.x) ||
+            !std::isfinite(label.origin.y))
+            continue;
         walk.pen = label.pen;
         walk.width = ink_width_of(label.width_mm, *walk.page);
         label_glyphs_start(label, walk.glyphs);

@@ -3,6 +3,7 @@
 // Inkscape, hp2xx); --info; the errors on bad input, nothing written where it fails.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,8 +223,9 @@ Ink ink_of(const RgbImage& image)
 
 std::string box_of(const Ink& ink)
 {
-    return "(" + std::to_string(ink.left) + "," + std::to_string(ink.top) + ")-(" + std::to_string(ink.right) + "," +
-           std::to_string(ink.bottom) + ")";
+    char text[80];
+    std::snprintf(text, sizeof text, "(%d,%d)-(%d,%d)", ink.left, ink.top, ink.right, ink.bottom);
+    return text;
 }
 
 // The ink of a that has no ink of b within reach pixels, the two laid on each other by the
@@ -450,6 +452,167 @@ TEST(PlotViewProgram, PreviewScriptCallsTheViewer)
     ProcessResult svg = run_process("/bin/bash", {script, dir / "noext", dir / "out.svg"}, {}, on_path);
     ASSERT_EQ(svg.status, 0) << svg.err;
     EXPECT_EQ(read_file(dir / "out.svg").rfind("<?xml", 0), 0u);
+}
+
+// The drawing, whatever the stream's coordinates, widths and sizes: the same picture in
+// every format and at every resolution, in bounded memory.
+
+std::string plain_plot(const std::string& commands) { return "IN;SP1;" + commands + "PU;SP0;"; }
+
+// A line to 2^30 - 1 or to 10^6 is the line to 20000 cut at the sheet: the same bytes in
+// every format, and ink where the line is.
+TEST(PlotViewDrawing, FarEndsDrawTheSameLine)
+{
+    ScratchDir dir;
+    const char* const ends[] = {"20000", "1000000", "1073741823"};
+    for (const char* end : ends)
+        write_bytes(dir / (std::string(end) + ".plt"),
+                    plain_plot("PW0.35;PA0,0;PD" + std::string(end) + "," + end + ";"));
+    for (const std::string format : {"svg", "pdf", "png30", "png150", "png600"}) {
+        std::string first;
+        for (const char* end : ends) {
+            const std::string out = dir / (std::string(end) + "." + format.substr(0, 3));
+            std::vector<std::string> args{dir / (std::string(end) + ".plt"), out};
+            if (format.size() > 3) args.insert(args.begin(), {"--dpi", format.substr(3)});
+            ASSERT_EQ(run_process(viewer, args).status, 0) << end << " " << format;
+            const std::string bytes = read_file(out);
+            if (first.empty())
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first) << "PD to " << end << " as " << format << " is not PD to 20000";
+        }
+    }
+    // The line is there: from the plot's corner (the plot area's lower left at 150 dpi, 36
+    // and 75 pixels in) up to the plot area's side, 7910 units (1168 pixels) on.
+    ASSERT_EQ(
+        run_tool(INTERSECT_PDFTOPPM, {"-r", "150", "-png", "-singlefile", dir / "1073741823.pdf", dir / "pdf"}).status,
+        0);
+    for (const std::string name : {"pdf.png", "1073741823.png"}) {
+        RgbImage image;
+        ASSERT_TRUE(read_png_rgb(dir / name, image));
+        if (name != "pdf.png") {
+            ASSERT_EQ(run_process(viewer, {"--dpi", "150", dir / "1073741823.plt", dir / name}).status, 0);
+            ASSERT_TRUE(read_png_rgb(dir / name, image));
+        }
+        const Ink ink = ink_of(image);
+        SCOPED_TRACE(name + ": ink " + box_of(ink));
+        EXPECT_NEAR(ink.left, 36, 2);
+        EXPECT_NEAR(ink.bottom, image.height - 75, 2);
+        EXPECT_NEAR(ink.right, 36 + 1168, 2);  // portrait: the line leaves the plot area by its right side
+        EXPECT_NEAR(ink.bottom - ink.top, ink.right - ink.left, 2);
+    }
+}
+
+// The golden plot and a stream of wide pens, dots and lines far off the sheet, as PNG, as
+// the PDF rasterised by pdftoppm and as the SVG rasterised by rsvg-convert, at 30, 100 and
+// 300 dpi: the same ink, to a pixel. (Below 100 dpi pdftoppm snaps lines thinner than a
+// pixel to whole pixels and drops the frame's far side at the clip: the PDF is compared
+// from 100 dpi on.)
+TEST(PlotViewDrawing, EveryFormatTheSamePicture)
+{
+    ScratchDir dir;
+    std::string hostile =
+        "PW0.1;PA100,100;PD;PA3000,100;PD3000,100;PU;PW3;PA500,500;PD6000,4000,-90000,5000;PW8;PU;"
+        "PA7000,2000;PD7000,2000;PU;PW0.5;PA0,9000;PD8000,-1073741823;PW12;PA9000,9000;PD1000000,"
+        "-1000000;PU;PA200,7000;SI0.5,0.8;LBFar and wide\x03";
+    write_bytes(dir / "hostile.plt", plain_plot(hostile));
+    for (const std::string& plot : {golden("intersect-plot-o0.plt"), dir / "hostile.plt"}) {
+        ASSERT_EQ(run_process(viewer, {plot, dir / "plot.pdf"}).status, 0);
+        ASSERT_EQ(run_process(viewer, {plot, dir / "plot.svg"}).status, 0);
+        for (const std::string dpi : {"30", "100", "300"}) {
+            SCOPED_TRACE(plot + " at " + dpi + " dpi");
+            ASSERT_EQ(run_process(viewer, {"--dpi", dpi, plot, dir / "plot.png"}).status, 0);
+            ASSERT_EQ(
+                run_tool(INTERSECT_PDFTOPPM, {"-r", dpi, "-png", "-singlefile", dir / "plot.pdf", dir / "pdf"}).status,
+                0);
+            ASSERT_EQ(run_tool(INTERSECT_RSVG_CONVERT,
+                               {"-d", dpi, "-p", dpi, "-b", "white", "-o", dir / "svg.png", dir / "plot.svg"})
+                          .status,
+                      0);
+            RgbImage png, pdf, svg;
+            ASSERT_TRUE(read_png_rgb(dir / "plot.png", png));
+            ASSERT_TRUE(read_png_rgb(dir / "pdf.png", pdf));
+            ASSERT_TRUE(read_png_rgb(dir / "svg.png", svg));
+            const Ink png_ink = ink_of(png), pdf_ink = ink_of(pdf), svg_ink = ink_of(svg);
+            ASSERT_GT(png_ink.right, png_ink.left);
+            for (const Ink* other : {&pdf_ink, &svg_ink}) {
+                if (other == &pdf_ink && dpi == "30") continue;
+                EXPECT_NEAR(other->width, png.width, 1);
+                EXPECT_NEAR(other->left, png_ink.left, 1);
+                EXPECT_NEAR(other->top, png_ink.top, 1);
+                EXPECT_NEAR(other->right, png_ink.right, 1);
+                EXPECT_NEAR(other->bottom, png_ink.bottom, 1);
+                const int reach = dpi == "30" ? 2 : 1;
+                EXPECT_EQ(strays(*other, png_ink, reach), 0)
+                    << (other == &pdf_ink ? "the PDF's" : "the SVG's") << " ink";
+                EXPECT_EQ(strays(png_ink, *other, reach), 0)
+                    << "ink without the " << (other == &pdf_ink ? "PDF's" : "SVG's");
+            }
+        }
+    }
+}
+
+// The PDF's text layer is found and copied, but never painted: a renderer that turns the
+// page into paths and glyphs draws no glyph at all.
+TEST(PlotViewDrawing, PdfTextLayerIsNeverPainted)
+{
+    ScratchDir dir;
+    ASSERT_EQ(run_process(viewer, {golden("intersect-plot-o0.plt"), dir / "plot.pdf"}).status, 0);
+    ProcessResult text = run_tool(INTERSECT_PDFTOTEXT, {dir / "plot.pdf", "-"});
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("1 Einheit entspricht 0.500"), std::string::npos) << text.out;
+    ASSERT_EQ(run_tool(INTERSECT_PDFTOCAIRO, {"-svg", dir / "plot.pdf", dir / "page.svg"}).status, 0);
+    const std::string page = read_file(dir / "page.svg");
+    EXPECT_NE(page.find("<path"), std::string::npos);  // the strokes are there
+    EXPECT_EQ(page.find("glyph"), std::string::npos) << "the text layer is painted";
+}
+
+// Streams that grow: a 4 MiB label, a thousand pens wider than the sheet, moves to 2^30 - 1
+// again and again, 200000 strokes. Each format is made within an address space of 256 MiB
+// (under the sanitizers, which reserve more, without it) and in the child's deadline.
+TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
+{
+    ScratchDir dir;
+    std::string label = "PA100,100;LB" + std::string(size_t(4) << 20, 'W') + "\x03";
+    std::string wide = "PW1073741823;";
+    for (int i = 0; i < 1000; ++i) wide += "PA" + std::to_string(i * 10) + ",0;PD" + std::to_string(i * 10) + ",50;PU;";
+    std::string far_moves = "PA0,0;PD;";
+    for (int i = 0; i < 100000; ++i) far_moves += "PR1073741823,1073741823;";
+    std::string many;
+    for (int i = 0; i < 200000; ++i) {
+        const int x = i * 37 % 10000, y = i * 53 % 7500;
+        many += "PA" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 40) + "," +
+                std::to_string(y + 30) + ";PU;";
+    }
+    const std::pair<const char*, const std::string*> streams[] = {
+        {"label", &label}, {"wide", &wide}, {"far", &far_moves}, {"many", &many}};
+    const auto limited = [] {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        const rlimit limit{rlim_t(256) << 20, rlim_t(256) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+    };
+    for (const auto& [name, stream] : streams) {
+        write_bytes(dir / "plot.plt", plain_plot(*stream));
+        for (const std::string format : {"svg", "pdf", "png"}) {
+            SCOPED_TRACE(std::string(name) + " as " + format);
+            const std::string out = dir / ("plot." + format);
+            ProcessResult view = run_process(viewer, {dir / "plot.plt", out}, {}, limited);
+            ASSERT_EQ(view.status, 0) << view.err;
+            const std::string bytes = read_file(out);
+            if (format == "png") {
+                RgbImage image;
+                ASSERT_TRUE(read_png_rgb(out, image));
+                EXPECT_EQ(image.width, 1240);  // A4 portrait at 150 dpi
+            } else if (format == "pdf") {
+                EXPECT_EQ(run_tool(INTERSECT_PDFINFO, {out}).status, 0);
+            } else {
+                EXPECT_EQ(bytes.substr(bytes.size() - 7), "</svg>\n");
+            }
+            EXPECT_LT(bytes.size(), 40u << 20);
+            std::filesystem::remove(out);
+        }
+    }
 }
 
 }  // namespace
