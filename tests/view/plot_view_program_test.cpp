@@ -23,6 +23,8 @@
 namespace {
 
 const std::string viewer = INTERSECT_PLOT_VIEW_PATH;
+// The sheet is the system's paper: these tests draw on A4, whatever the machine says.
+const bool on_a4 = setenv("PAPERSIZE", "a4", 1) == 0;
 
 std::string golden(const std::string& name) { return std::string(INTERSECT_SOURCE_DIR_PATH) + "/tests/golden/" + name; }
 
@@ -419,7 +421,7 @@ TEST(PlotViewProgram, StandardInputAndHelp)
     EXPECT_NE(read_file(dir / "plot.svg").find("width=\"210mm\" height=\"297mm\""), std::string::npos);
     ProcessResult help = run_process(viewer, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N] PLOT OUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N] [--paper NAME] PLOT OUT\n", 0), 0u);
     EXPECT_NE(help.out.find("intersect-plot-view plot.plt plot.pdf && lp plot.pdf"), std::string::npos);
     ProcessResult version = run_process(viewer, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -612,6 +614,61 @@ TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
             EXPECT_LT(bytes.size(), 40u << 20);
             std::filesystem::remove(out);
         }
+    }
+}
+
+// The sheet is the paper a person has: the system's (PAPERSIZE here) or --paper's, the plot
+// centred on it at true size, its frame as large on every paper; a paper too small for the
+// plot area or unknown to libpaper is refused and nothing is written.
+TEST(PlotViewDrawing, PaperChoosesTheSheet)
+{
+    struct Case {
+        const char* system;  // PAPERSIZE
+        std::vector<std::string> options;
+        const char* page_size;  // as pdfinfo tells it; nullptr: refused
+        int width, height;      // the PNG at 100 dpi
+    };
+    const Case cases[] = {
+        {"a4", {}, "841.89 x 595.276 pts (A4)", 1169, 827},
+        {"letter", {}, "792 x 612 pts (letter)", 1100, 850},
+        {"a4", {"--paper", "Letter"}, "792 x 612 pts (letter)", 1100, 850},
+        {"letter", {"--paper=a3"}, "1190.55 x 841.89 pts (A3)", 1654, 1169},
+        {"a4", {"--paper", "a5"}, nullptr, 0, 0},
+        {"a4", {"--paper", "no-such-paper"}, nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::string what = std::string("PAPERSIZE=") + c.system + (c.options.empty() ? "" : " " + c.options[0]);
+        SCOPED_TRACE(what);
+        const auto with_paper = [&c] { setenv("PAPERSIZE", c.system, 1); };
+        for (const char* format : {"plot.pdf", "plot.png"}) {
+            std::vector<std::string> args = c.options;
+            if (std::string(format) == "plot.png") args.insert(args.end(), {"--dpi", "100"});
+            args.insert(args.end(), {golden("intersect-plot-o0.plt"), dir / format});
+            ProcessResult view = run_process(viewer, args, {}, with_paper);
+            if (!c.page_size) {
+                EXPECT_EQ(view.status, 2);
+                EXPECT_NE(view.err.find("--paper " + c.options[1] + ": "), std::string::npos) << view.err;
+                continue;
+            }
+            ASSERT_EQ(view.status, 0) << view.err;
+        }
+        if (!c.page_size) {
+            EXPECT_TRUE(dir.files().empty());
+            continue;
+        }
+        ProcessResult info = run_tool(INTERSECT_PDFINFO, {dir / "plot.pdf"});
+        EXPECT_NE(info.out.find("Page size:       " + std::string(c.page_size)), std::string::npos) << info.out;
+        RgbImage image;
+        ASSERT_TRUE(read_png_rgb(dir / "plot.png", image));
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        // The frame, 271.5 x 197.75 mm (1069 x 779 pixels), in the sheet's middle.
+        const Ink ink = ink_of(image);
+        EXPECT_NEAR(ink.right - ink.left, 1069, 1);
+        EXPECT_NEAR(ink.bottom - ink.top, 779, 1);
+        EXPECT_NEAR(ink.left + ink.right, image.width - 1, 2);
+        EXPECT_NEAR(ink.top + ink.bottom, image.height - 1, 2);
     }
 }
 
