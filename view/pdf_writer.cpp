@@ -4,6 +4,7 @@
 // table and the trailer. Nothing is held but the offsets of the eight objects.
 #include "view/pdf_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -65,13 +66,17 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
     const double largest = 2 * (page.width_mm + page.height_mm) * plotter_units_per_mm;
     bool begun = false;
     for (const PlotLabel& label : drawing.labels) {
-        const double size = label.char_height * text_layer_size_per_height;
-        const double scaling = 100 * label.char_width * label_advance_per_width / (courier_advance * size);
-        // A label off the sheet, of no size or of a size beyond any sheet has no text to find.
-        if (label.text.empty() || !(size > 0 && size <= largest) || !(scaling >= 1 && scaling <= 10000) ||
-            !(label.origin.x >= box.left && label.origin.x <= box.right && label.origin.y >= box.bottom &&
-              label.origin.y <= box.top))
+        if (!std::isfinite(label.char_width) || !std::isfinite(label.char_height) || !std::isfinite(label.origin.x) ||
+            !std::isfinite(label.origin.y))
             continue;
+        // A label off the sheet, of no size or of a size beyond any sheet has no text to find.
+        const double size = label.char_height * text_layer_size_per_height;
+        if (label.text.empty() || size <= 0 || size > largest || label.origin.x < box.left ||
+            label.origin.x > box.right || label.origin.y < box.bottom || label.origin.y > box.top)
+            continue;
+        // Courier's width fitted to the label's cells (within what readers take).
+        const double scaling =
+            std::clamp(100 * label.char_width * label_advance_per_width / (courier_advance * size), 1.0, 10000.0);
         if (!begun) out_put(out, "BT\n3 Tr\n");
         begun = true;
         out_put(out, "/F1 ");
@@ -149,8 +154,10 @@ void put_contents(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& pa
     put_fine_number(out, page.area_bottom_mm * points_per_mm);
     out_put(out, " cm\n");
 
+    InkBox box;
+    ink_box_of(drawing, page, box);
     InkWalk walk;
-    ink_walk_start(drawing, page, walk);
+    ink_walk_start(drawing, page, box, walk);
     put_text_layer(out, drawing, page, walk.box);
 
     const double margin = ink_margin_of(drawing, page);

@@ -161,11 +161,11 @@ bool next_cut_piece(PolylineCut& cut, const InkBox& box, const PlotterPoint*& po
     return false;
 }
 
-void ink_walk_start(const PlotDrawing& drawing, const PlotPage& page, InkWalk& walk)
+void ink_walk_start(const PlotDrawing& drawing, const PlotPage& page, const InkBox& box, InkWalk& walk)
 {
     walk.drawing = &drawing;
     walk.page = &page;
-    ink_box_of(drawing, page, walk.box);
+    walk.box = box;
     walk.stroke = 0;
     walk.label = 0;
     walk.in_glyph = false;
@@ -210,6 +210,10 @@ bool next_ink_piece(InkWalk& walk, InkPiece& piece)
         walk.in_glyph = false;
         if (walk.label == drawing.labels.size()) return false;
         const PlotLabel& label = drawing.labels[walk.label++];
+        // A label of sizes or a place beyond any number draws nothing a sheet could show.
+        if (!std::isfinite(label.char_width) || !std::isfinite(label.char_height) || !std::isfinite(label.origin.x) ||
+            !std::isfinite(label.origin.y))
+            continue;
         walk.pen = label.pen;
         walk.rgb = label.rgb;
         walk.width = ink_width_of(label.width_mm, *walk.page);

@@ -71,7 +71,9 @@ struct InkWalk {
     int32_t rgb;
     DashWalk dash;
 };
-void ink_walk_start(const PlotDrawing& drawing, const PlotPage& page, InkWalk& walk);
+// The box as ink_box_of makes it (which reads every stroke's width: a writer that walks the
+// ink more than once makes it once).
+void ink_walk_start(const PlotDrawing& drawing, const PlotPage& page, const InkBox& box, InkWalk& walk);
 bool next_ink_piece(InkWalk& walk, InkPiece& piece);
 
 // A fill as the writers draw it: its rings cut to the box (each a closed polygon, a few

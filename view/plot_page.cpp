@@ -2,6 +2,7 @@
 #include "view/plot_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/screen/screen.h"
@@ -42,7 +43,7 @@ double ink_width_of(double width_mm, const PlotPage& page)
 {
     const double widest = 2 * (page.width_mm + page.height_mm) * plotter_units_per_mm;
     const double width = width_mm * plotter_units_per_mm;
-    if (!(width > 0)) return 0;  // negative, or not a number
+    if (std::isnan(width) || width <= 0) return 0;
     return std::min(width, widest);
 }
 

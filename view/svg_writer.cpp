@@ -128,9 +128,11 @@ void write_svg(const PlotDrawing& drawing, const PlotPage& page, OutBuffer& out)
     out_put(out,
             ") scale(1,-1)\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-linecap=\"round\" "
             "stroke-linejoin=\"round\">\n");
+    InkBox box;
+    ink_box_of(drawing, page, box);
     InkWalk walk;
-    ink_walk_start(drawing, page, walk);
-    put_fills(out, drawing, page, walk.box);
+    ink_walk_start(drawing, page, box, walk);
+    put_fills(out, drawing, page, box);
     InkPiece piece;
     int colour_pen = -1;
     int32_t colour_rgb = no_rgb;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,8 +64,9 @@ inline Ink ink_of(const RgbImage& image)
 
 inline std::string box_of(const Ink& ink)
 {
-    return "(" + std::to_string(ink.left) + "," + std::to_string(ink.top) + ")-(" + std::to_string(ink.right) + "," +
-           std::to_string(ink.bottom) + ")";
+    char text[80];
+    std::snprintf(text, sizeof text, "(%d,%d)-(%d,%d)", ink.left, ink.top, ink.right, ink.bottom);
+    return text;
 }
 
 // The ink of a that has no ink of b within reach pixels, the two laid on each other by the

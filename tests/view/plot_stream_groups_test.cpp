@@ -365,15 +365,18 @@ TEST(PlotStreamGroups, WritersDrawFillsDashesAndColours)
     // LT2 of 100 mm: dashes of 50 mm (2000 units) along a line of 2000: one dash, no more.
     PlotPage page;
     plot_page_of(drawing, page);
+    InkBox box;
     InkWalk walk;
-    ink_walk_start(drawing, page, walk);
+    ink_box_of(drawing, page, box);
+    ink_walk_start(drawing, page, box, walk);
     InkPiece piece;
     size_t pieces = 0;
     while (next_ink_piece(walk, piece)) ++pieces;
     EXPECT_EQ(pieces, 1u);
     PlotDrawing dashed = read_ok(framed("SP1;LT2,1,1;PD;PA400,0;"));  // 20-unit dashes and gaps
     plot_page_of(dashed, page);
-    ink_walk_start(dashed, page, walk);
+    ink_box_of(dashed, page, box);
+    ink_walk_start(dashed, page, box, walk);
     pieces = 0;
     while (next_ink_piece(walk, piece)) {
         ++pieces;
@@ -384,7 +387,8 @@ TEST(PlotStreamGroups, WritersDrawFillsDashesAndColours)
     // A pattern finer than 0.5 mm is drawn solid: one piece, however long the line.
     PlotDrawing fine = read_ok(framed("SP1;LT2,0.0001,1;PD;PA1000000000,0;"));
     plot_page_of(fine, page);
-    ink_walk_start(fine, page, walk);
+    ink_box_of(fine, page, box);
+    ink_walk_start(fine, page, box, walk);
     pieces = 0;
     while (next_ink_piece(walk, piece)) ++pieces;
     EXPECT_EQ(pieces, 1u);
