@@ -28,6 +28,7 @@ struct RuntimeState {
     bool closed_at_start[3];           // standard descriptors that stand on /dev/null
     void (*termination_handler)(int);  // the one runtime_catch_termination installed
     void (*break_handler)();           // the one runtime_catch_break installed
+    volatile sig_atomic_t break_came;
 };
 
 RuntimeState runtime;
@@ -88,7 +89,11 @@ void runtime_catch_termination(void (*handler)(int))
 
 namespace {
 
-void on_interrupt(int) { runtime.break_handler(); }
+void on_interrupt(int)
+{
+    runtime.break_came = 1;
+    runtime.break_handler();
+}
 
 }  // namespace
 
@@ -104,6 +109,8 @@ void runtime_catch_break(void (*on_break)(), bool interrupt_calls)
     action.sa_flags = interrupt_calls ? 0 : SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
 }
+
+bool runtime_break_came() { return runtime.break_came != 0; }
 
 void runtime_terminating_signal(int sig)
 {

@@ -49,6 +49,8 @@ int runtime_standard_fd(int fd);
 // when it comes fails with EINTR (the prompt's read sees the break at once); without, it
 // is restarted. Called again, it only changes that choice.
 void runtime_catch_break(void (*on_break)(), bool interrupt_calls);
+// True once the console's break has come. Async-signal-safe.
+bool runtime_break_came();
 
 // The signals that end a program by default and that it may catch: SIGHUP, SIGINT (until
 // the screen makes it the keyboard's break), SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
