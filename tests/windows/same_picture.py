@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Whether two palette PNGs show the same picture: the same size, the same colour at every
-pixel (the palette entry each index names), however the files are compressed or filtered.
-Usage: same_picture.py GOT.png GOLDEN.png; status 0 when they do, 1 with the first
-difference on standard error."""
+"""Whether two pictures are the same: the same size, the same colour at every pixel,
+however the files are compressed or filtered. GOLDEN is a palette PNG; GOT is one too, or
+with --scaled a screenshot (binary PPM) of a window that shows GOLDEN at the largest
+whole-number scale that fits, centred on black.
+Usage: same_picture.py [--scaled] GOT GOLDEN; status 0 when they are the same, 1 with the
+first difference on standard error."""
+import re
 import struct
 import sys
 import zlib
@@ -53,10 +56,40 @@ def pixels(path):
     return width, height, rows
 
 
-got, golden = pixels(sys.argv[1]), pixels(sys.argv[2])
-if got[:2] != golden[:2]:
-    sys.exit(f"{sys.argv[1]}: {got[0]} x {got[1]}, not {golden[0]} x {golden[1]}")
-for y, (a, b) in enumerate(zip(got[2], golden[2])):
-    if a != b:
-        x = next(i for i in range(len(a)) if a[i] != b[i])
-        sys.exit(f"{sys.argv[1]}: pixel ({x}, {y}) is #{a[x].hex()}, not #{b[x].hex()}")
+def ppm(path):
+    data = open(path, "rb").read()
+    fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    if not fields:
+        raise ValueError(f"{path}: not a binary PPM of 8-bit samples")
+    width, height = int(fields[1]), int(fields[2])
+    body = data[fields.end():]
+    return width, height, [body[3 * width * y:3 * width * (y + 1)] for y in range(height)]
+
+
+scaled = sys.argv[1] == "--scaled"
+got_path, golden_path = sys.argv[-2], sys.argv[-1]
+golden = pixels(golden_path)
+if not scaled:
+    got = pixels(got_path)
+    if got[:2] != golden[:2]:
+        sys.exit(f"{got_path}: {got[0]} x {got[1]}, not {golden[0]} x {golden[1]}")
+    for y, (a, b) in enumerate(zip(got[2], golden[2])):
+        if a != b:
+            x = next(i for i in range(len(a)) if a[i] != b[i])
+            sys.exit(f"{got_path}: pixel ({x}, {y}) is #{a[x].hex()}, not #{b[x].hex()}")
+    sys.exit(0)
+
+width, height, rows = ppm(got_path)
+scale = min(width // golden[0], height // golden[1])
+if scale < 1:
+    sys.exit(f"{got_path}: {width} x {height} is smaller than the picture")
+left, top = (width - golden[0] * scale) // 2, (height - golden[1] * scale) // 2
+black = bytes(3)
+for y in range(height):
+    inside = top <= y < top + golden[1] * scale
+    expected = black * left + b"".join(c * scale for c in golden[2][(y - top) // scale]) + black * (
+        width - left - golden[0] * scale) if inside else black * width
+    if rows[y] != expected:
+        x = next(i for i in range(0, 3 * width, 3) if rows[y][i:i + 3] != expected[i:i + 3]) // 3
+        sys.exit(f"{got_path}: at scale {scale}, pixel ({x}, {y}) is #{rows[y][3 * x:3 * x + 3].hex()},"
+                 f" not #{expected[3 * x:3 * x + 3].hex()}")

@@ -1,7 +1,7 @@
 // The prompt's line from standard input on Windows, whatever standard input is: the
 // console gives a line a read; a file is read in big chunks and its pointer put back
 // behind the line end; a pipe is looked at with PeekNamedPipe and then exactly the line is
-// read; anything else (NUL, a port) a byte at a time. Nothing after the line end is
+// read; anything else (NUL, a port, a pipe that cannot be looked into) a byte at a time. Nothing after the line end is
 // consumed, as on Linux.
 #include "platform/system/console_input.h"
 
@@ -56,14 +56,17 @@ int consume(HANDLE h, char* into, DWORD count)
     return 0;
 }
 
+// A pipe that cannot be looked into (wine's pipe from a Unix process) is read a byte at a
+// time.
 int read_line_from_pipe(HANDLE h, LineReader& r)
 {
     char* buffer = console_read_buffer.bytes;
+    bool can_peek = true;
     for (bool done = false; !done && !runtime_break_came();) {
         DWORD seen = 0;
-        if (!PeekNamedPipe(h, buffer, read_chunk, &seen, nullptr, nullptr)) {
-            const DWORD err = GetLastError();
-            return err == ERROR_BROKEN_PIPE ? 0 : int(err);
+        if (can_peek && !PeekNamedPipe(h, buffer, read_chunk, &seen, nullptr, nullptr)) {
+            if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+            can_peek = false;
         }
         if (seen == 0) {
             // Nothing there yet: a read of one byte waits for the writer.
