@@ -12,6 +12,7 @@
 // the intersect page, the picture drawn, as a PNG. The whole run is limited to 170 s.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
@@ -152,7 +153,7 @@ async function pictureBox(client) {
     const r = c.getBoundingClientRect(), border = 16;
     return { left: r.left, right: r.right, top: r.top, bottom: r.bottom,
       deviceWidth: (r.width - border) * devicePixelRatio, deviceHeight: (r.height - border) * devicePixelRatio,
-      cssWidth: r.width - border, rendering: getComputedStyle(c).imageRendering,
+      cssWidth: r.width - border, rendering: getComputedStyle(c).imageRendering, pixels: [c.width, c.height],
       consoleTop: document.getElementById('console').getBoundingClientRect().top,
       innerWidth, innerHeight, scrollWidth: document.documentElement.scrollWidth }; })()`);
 }
@@ -165,7 +166,7 @@ const windows = [
   { width: 1920, height: 1000, ratio: 1, scale: 1 },  // scale 2 would push it out of the window
   { width: 1024, height: 768, ratio: 2, scale: 2 },   // 1984 x 1304 device pixels of room
   { width: 1000, height: 768, ratio: 3, scale: 4 },   // a fraction of a CSS pixel each
-  { width: 500, height: 400, ratio: 1, scale: null, rendering: 'auto' },        // scaled down
+  { width: 500, height: 400, ratio: 1, scale: null },        // scaled down
   { width: 390, height: 844, ratio: 3, scale: null, mobile: true, across: 0.8 }, // a phone
   { width: 360, height: 640, ratio: 2, scale: null, mobile: true, across: 0.8 }, // a smaller one
 ];
@@ -192,7 +193,11 @@ for (const row of windows) {
           // Scaled down: the room's width or height is all used, and the aspect kept.
           assert.ok(Math.abs(box.deviceWidth / box.deviceHeight - 4 / 3) < 0.01, `${what}: ${box.deviceWidth} x ${box.deviceHeight}`);
           assert.ok(box.deviceWidth < 640 * Math.ceil(row.ratio), `${what}: a whole-number scale fitted`);
-          if (row.rendering) assert.equal(box.rendering, row.rendering, what);
+          // Below one device pixel a pixel the page reduces the picture to the device's pixels.
+          if (box.deviceWidth < 640) {
+            assert.deepEqual(box.pixels, [Math.round(box.deviceWidth), Math.round(box.deviceHeight)], what);
+            assert.equal(box.rendering, 'pixelated', what);
+          }
         }
         if (row.across) {
           assert.ok(box.cssWidth >= row.across * row.width, `${what}: the picture is ${box.cssWidth} CSS pixels wide`);
@@ -341,8 +346,13 @@ test('intersect-plot: an empty name puts the plot stream into the console area',
   await press(client, keys.enter);
   const end = await waitExit(client);
   assert.equal(end.exitStatus, 0);
-  assert.ok(end.console === prompt + goldenStream,
+  // Control bytes (ESC, ETX) are shown as their pictures, nothing raw: line ends stay.
+  const shown = (prompt + goldenStream).replace(/[\x00-\x08\x0b\x0c\x0e-\x1f]/g,
+    (c) => String.fromCharCode(0x2400 + c.charCodeAt(0)));
+  assert.ok(goldenStream.includes('\x1b') && goldenStream.includes('\x03'), 'the stream holds ESC and ETX');
+  assert.ok(end.console === shown,
     `the console area holds ${end.console.length} characters, not the prompt and the ${goldenStream.length}-byte stream`);
+  assert.doesNotMatch(end.console, /[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]/, 'no raw control byte');
   assert.equal(await evaluate(client, `document.getElementById('download').hidden`), true);
 });
 
@@ -412,6 +422,18 @@ for (const row of [
     fail: 'ConnectionReset' },
   { file: 'intersect.js', why: 'lost with no connection at all', says: /there is no connection to the server/,
     fail: 'InternetDisconnected' },
+  { file: 'intersect.wasm', why: 'refused with an internal error (500)', says: /HTTP status 500\b.*try again later/,
+    answer: { responseCode: 500, body: '' } },
+  { file: 'intersect.wasm', why: 'redirected to itself without end', says: /redirect loop\); correct the server's redirects/,
+    answer: { responseCode: 302, responseHeaders: [{ name: 'Location', value: 'intersect.wasm' }], body: '' } },
+  { file: 'intersect.wasm', why: 'another program\'s valid WebAssembly', says: /a valid WebAssembly module but plot-view's, not intersect's; put intersect's own file back/,
+    answer: () => ({ responseCode: 200, body: fs.readFileSync(path.join(pageDir, 'plot-view.wasm')).toString('base64'),
+      responseHeaders: [{ name: 'Content-Type', value: 'application/wasm' }] }) },
+  { file: 'intersect.wasm', why: 'answered by an HTML error page', says: /a web page \(HTML\) in its place.*; put the file back beside the page/,
+    answer: { responseCode: 200, body: Buffer.from('<!DOCTYPE html><title>Not here</title><p>Try our home page.').toString('base64'),
+      responseHeaders: [{ name: 'Content-Type', value: 'text/html' }] } },
+  { file: 'intersect.js', why: 'answered by an HTML page without its type', says: /a web page \(HTML\) in its place/,
+    answer: { responseCode: 200, body: Buffer.from('\n<html><body>Moved</body></html>').toString('base64') } },
 ]) {
   test(`intersect: ${row.file} ${row.why}: the status says so in one sentence`, async (client, base) => {
     const paused = (e) => {
@@ -431,6 +453,81 @@ for (const row of [
       assert.doesNotMatch(failure, /Aborted|RuntimeError|CompileError|ASSERTIONS/);
       assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null);
       await assertAccessible(client, `the page that could not load ${row.file}`);
+    } finally {
+      await client.Fetch.disable();
+      client.removeListener('Fetch.requestPaused', paused);
+    }
+  });
+}
+
+// A server of the page files that misbehaves for one file, where the Fetch domain cannot:
+// `answer(response, bytes)` answers that file's requests.
+async function startHostileServer(directory, file, answer) {
+  const server = http.createServer((request, response) => {
+    const name = path.basename(decodeURIComponent(new URL(request.url, 'http://x').pathname)) || 'index.html';
+    const where = path.join(directory, name);
+    if (!fs.existsSync(where)) { response.writeHead(404); response.end(); return; }
+    const bytes = fs.readFileSync(where);
+    const type = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css' };
+    const headers = { 'Content-Type': type[path.extname(name)] || 'application/octet-stream',
+      'Content-Length': bytes.length, 'Cache-Control': 'no-store' };
+    if (name === file) answer(response, bytes, headers);
+    else response.writeHead(200, headers).end(bytes);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return server;
+}
+
+for (const row of [
+  // The whole length announced, a part sent, then nothing more on an open connection: the
+  // page gives up after its time without progress (shortened here).
+  { why: 'a transfer that stops half way, its length announced', stallMs: 1500,
+    answer: (response, bytes, headers) => response.writeHead(200, headers).write(bytes.subarray(0, 100000)),
+    says: () => `nothing more of it has arrived for 2 s (98 of ${Math.round(wasmBytes().length / 1024)} KiB so far); ` +
+      'check that the server is still running (scripts/web.sh) and the network is up, then reload the page.' },
+  { why: 'a server that answers nothing at all', stallMs: 1500, answer: () => {},
+    says: () => 'nothing of it has arrived for 2 s (0 KiB so far); check that the server is still running' },
+  { why: 'marked as gzip but sent as it is',
+    answer: (response, bytes, headers) => response.writeHead(200, { ...headers, 'Content-Encoding': 'gzip' }).end(bytes),
+    says: () => 'the server marks it as compressed (Content-Encoding: gzip) but its bytes are not; serve the file without that header' },
+]) {
+  test(`intersect: intersect.wasm ${row.why}: the status says so`, async (client) => {
+    const server = await startHostileServer(pageDir, 'intersect.wasm', row.answer);
+    const { identifier } = await client.Page.addScriptToEvaluateOnNewDocument({
+      source: row.stallMs ? `window.intersectStallMs = ${row.stallMs};` : '' });
+    try {
+      await openProgram(client, `http://127.0.0.1:${server.address().port}/`, 'intersect');
+      const failure = await waitFor('the failure', 8000, () => evaluate(client, 'intersectPage.loadFailure'));
+      assert.ok(failure.startsWith('The page could not load intersect.wasm: ' + row.says()), failure);
+      assert.equal(await statusText(client), failure);
+    } finally {
+      await client.Page.removeScriptToEvaluateOnNewDocument({ identifier });
+      server.closeAllConnections();
+      server.close();
+    }
+  });
+}
+
+// page.js itself missing or refused: the page's own HTML says what is missing.
+for (const row of [
+  { why: 'missing (404)', answer: { responseCode: 404, body: Buffer.from('File not found').toString('base64') } },
+  { why: 'served as text/plain with nosniff', answer: () => ({ responseCode: 200,
+    body: fs.readFileSync(path.join(pageDir, 'page.js')).toString('base64'),
+    responseHeaders: [{ name: 'Content-Type', value: 'text/plain' }, { name: 'X-Content-Type-Options', value: 'nosniff' }] }) },
+]) {
+  test(`intersect-plot: page.js ${row.why}: the page says that page.js is missing or refused`, async (client, base) => {
+    const paused = (e) => client.Fetch.fulfillRequest({ requestId: e.requestId,
+      ...(typeof row.answer === 'function' ? row.answer() : row.answer) });
+    client.on('Fetch.requestPaused', paused);
+    try {
+      await client.Fetch.enable({ patterns: [{ urlPattern: '*/page.js' }] });
+      await openProgram(client, base, 'intersect-plot');
+      await sleep(300);
+      assert.equal(await evaluate(client, 'typeof intersectPage'), 'undefined', 'page.js did not run');
+      const status = await statusText(client);
+      assert.match(status, /^The page is waiting for its script, page\.js; if this stays, page\.js is missing or the server refuses it: put it back beside the page, or build the pages again/);
+      assert.ok(await evaluate(client, `document.getElementById('status').checkVisibility()`), 'the sentence is shown');
+      assert.ok(await evaluate(client, `document.getElementById('plot-preview').checkVisibility() === false`), 'no preview');
     } finally {
       await client.Fetch.disable();
       client.removeListener('Fetch.requestPaused', paused);
@@ -499,7 +596,8 @@ test('intersect: with JavaScript off the page says what it needs', async (client
     await openProgram(client, base, 'intersect');
     const text = await evaluate(client, 'document.body.innerText');
     assert.match(text, /needs JavaScript: allow JavaScript for this page and reload it\./);
-    assert.equal(await statusText(client), '', 'no status that says it loads');
+    assert.equal(await evaluate(client, `getComputedStyle(document.getElementById('status')).display`), 'none',
+      'no status that says it waits for its script');
     assert.equal(await evaluate(client, `getComputedStyle(document.getElementById('screen')).display`), 'none',
       'no empty picture');
   } finally {
