@@ -120,6 +120,9 @@ async function answerPrompt(client, base, typed) {
   await waitFor('the prompt', 10000, () => evaluate(client,
     `!document.getElementById('line').disabled && document.activeElement === document.getElementById('line')`));
   assert.equal((await state(client)).console, prompt);
+  // No plot yet: nothing of the preview is shown or reached with Tab.
+  assert.deepEqual(await evaluate(client, `[...document.querySelectorAll('#plot-preview, #plot-preview *')]
+    .filter((e) => e.checkVisibility()).map((e) => e.id)`), [], 'the preview is hidden before a plot exists');
   if (typed) await client.Input.insertText({ text: typed });
   await press(client, keys.enter);
 }
@@ -215,6 +218,105 @@ for (const row of windows) {
         await client.Emulation.clearDeviceMetricsOverride();
       }
     });
+}
+
+// Every stroke of the picture, from the golden run's call log: the frame, the axes, the
+// ticks, both lines and the end marker as segments, the report's lines as text boxes of the
+// 8 x 8 font, each in its colour.
+const egaColours = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
+  '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
+function pictureStrokes() {
+  const strokes = [];
+  let colour = 15, x = 0, y = 0;
+  for (const entry of fs.readFileSync(path.join(golden, 'intersect.log'), 'latin1').split('\n')) {
+    const [verb, ...rest] = entry.split(' ');
+    const n = rest.map(Number);
+    if (verb === 'set_color') colour = n[0];
+    else if (verb === 'move_to') [x, y] = n;
+    else if (verb === 'line_to') { strokes.push({ colour, from: [x, y], to: [n[0], n[1]] }); [x, y] = n; }
+    else if (verb === 'line') strokes.push({ colour, from: [n[0], n[1]], to: [n[2], n[3]] });
+    else if (verb === 'text_at') {
+      const text = JSON.parse(entry.replace(/^text_at -?\d+ -?\d+ /, ''));
+      // One box for every 8 characters with something in them, so that no stretch is lost.
+      for (let i = 0; i < text.length; i += 8) {
+        if (text.slice(i, i + 8).trim()) strokes.push({ colour, text: text.slice(i, i + 8), box: [n[0] + 8 * i, n[1], 64, 8] });
+      }
+    }
+  }
+  return strokes.map((s) => ({ ...s, rgb: egaColours[s.colour] }));
+}
+
+// The strokes of which the screenshot `shot` (the picture's content box, device pixels)
+// shows no pixel of their colour where they lie.
+const goldenPicture = PNG.sync.read(fs.readFileSync(path.join(golden, 'intersect.png')));
+function missingStrokes(shot, strokes) {
+  const sx = shot.width / 640, sy = shot.height / 480;
+  const has = (x0, y0, x1, y1, rgb) => {
+    for (let y = Math.max(0, y0); y <= Math.min(shot.height - 1, y1); ++y) {
+      for (let x = Math.max(0, x0); x <= Math.min(shot.width - 1, x1); ++x) {
+        const at = (y * shot.width + x) * 4;
+        if (shot.data.toString('hex', at, at + 3) === rgb) return true;
+      }
+    }
+    return false;
+  };
+  const missing = [];
+  for (const s of strokes) {
+    if (s.box) {
+      const [x, y, w, h] = s.box;
+      if (!has(Math.floor(x * sx), Math.floor(y * sy), Math.ceil((x + w) * sx), Math.ceil((y + h) * sy), s.rgb)) {
+        missing.push(`the text "${s.text}"`);
+      }
+      continue;
+    }
+    // Along the stroke, every 6 screen pixels and at its ends: its colour within a device pixel.
+    const [x0, y0] = s.from, [x1, y1] = s.to;
+    const steps = Math.max(1, Math.ceil(Math.hypot(x1 - x0, y1 - y0) / 6));
+    for (let i = 0; i <= steps; ++i) {
+      const x = Math.round(x0 + (x1 - x0) * i / steps), y = Math.round(y0 + (y1 - y0) * i / steps);
+      // Where a later stroke covers this one at full size, it is that one's place.
+      const at = (y * 640 + x) * 4;
+      if (goldenPicture.data.toString('hex', at, at + 3) !== s.rgb) continue;
+      const px = Math.floor((x + 0.5) * sx), py = Math.floor((y + 0.5) * sy);
+      if (!has(px - 1, py - 1, px + 1, py + 1, s.rgb)) {
+        missing.push(`the ${s.rgb} stroke ${s.from} to ${s.to} near (${x}, ${y})`);
+        break;
+      }
+    }
+  }
+  return missing;
+}
+
+// Scaled down (0.3 to 1 device pixels a pixel), every stroke stays visible in its colour.
+for (const row of [
+  { width: 800, height: 300, ratio: 1, short: true },
+  { width: 500, height: 400, ratio: 1 },
+  { width: 680, height: 560, ratio: 1 },
+  { width: 300, height: 500, ratio: 1 },
+  { width: 230, height: 500, ratio: 1 },
+  { width: 260, height: 500, ratio: 2 },
+]) {
+  const what = `${row.width} x ${row.height} at ${row.ratio}`;
+  test(`intersect: in a window of ${what} every stroke of the picture shows in its own colour`, async (client, base) => {
+    try {
+      await client.Emulation.setDeviceMetricsOverride({ width: row.width, height: row.height, deviceScaleFactor: row.ratio, mobile: false });
+      await openProgram(client, base, 'intersect');
+      await waitPicture(client);
+      const box = await pictureBox(client);
+      const scale = box.deviceWidth / 640;
+      assert.ok(scale >= 0.3 && scale < 1, `${what}: ${scale} device pixels a pixel`);
+      const shot = PNG.sync.read(Buffer.from((await client.Page.captureScreenshot({ format: 'png',
+        clip: { x: box.left + 8, y: box.top + 8, width: box.cssWidth, height: (box.bottom - box.top) - 16, scale: 1 } })).data, 'base64'));
+      assert.deepEqual(missingStrokes(shot, pictureStrokes()), [], `${what} at ${scale.toFixed(3)}: strokes not shown`);
+      if (row.short) {
+        // A short window gives the picture its height: the heading takes none above it.
+        assert.ok(box.top <= 8.5, `${what}: the picture starts at ${box.top}`);
+        assert.equal(await evaluate(client, `document.querySelectorAll('h1').length`), 1, 'the heading stays');
+      }
+    } finally {
+      await client.Emulation.clearDeviceMetricsOverride();
+    }
+  });
 }
 
 // A window made smaller while the program waits: the picture follows it.
@@ -316,6 +418,9 @@ test('intersect-plot: the plot is drawn beside its download, the golden SVG, off
   assert.equal(preview.download, 'plot.svg');
   assert.ok(preview.linked, 'the image shows the SVG that the link offers');
   assert.match(preview.print, /PDF/);
+  // The caption says what the image is: the sheet fitted to the window, not at true size.
+  const caption = await evaluate(client, `document.getElementById('plot-preview-status').textContent`);
+  assert.match(caption, /^The plot as a pen plotter draws it, on a sheet of [\d.]+ × [\d.]+ mm shown here fitted to the window; the SVG and the print are at true size\.$/);
   // The image is decoded: the browser drew the SVG, landscape as the sheet.
   await waitFor('the plot image decoded', 5000, () => evaluate(client,
     `document.getElementById('plot-preview-image').complete && document.getElementById('plot-preview-image').naturalWidth > 0`));
@@ -362,15 +467,63 @@ for (const row of [
   { name: 'LPT1', why: 'the parallel port (a page has none)', number: 152 },
 ]) {
   test(`intersect-plot: ${row.why} stops the program with run-time error ${row.number}`, async (client, base) => {
-    await answerPrompt(client, base, row.name);
-    const end = await waitExit(client);
+    const warned = [];
+    const warning = (e) => { if (e.type === 'warning') warned.push(e.args.map((a) => a.value).join(' ')); };
+    client.on('Runtime.consoleAPICalled', warning);
+    try {
+      await answerPrompt(client, base, row.name);
+      await waitExit(client);
+    } finally {
+      client.removeListener('Runtime.consoleAPICalled', warning);
+    }
+    const end = await state(client);
     assert.equal(end.exitStatus, row.number);
+    // The reason, the program's last line on standard error, stays beside the status.
+    assert.ok(warned.length > 0 && warned[warned.length - 1].length > 0, 'the program said why on standard error');
+    assert.equal(end.status, `intersect-plot ended with exit status ${row.number} (${warned[warned.length - 1]}).`);
     const number = String(row.number).padStart(3, '0');
     assert.match(end.console.slice(prompt.length), new RegExp(`^Runtime error ${number} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$`));
     assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null, 'nothing was drawn');
     assert.equal(await evaluate(client, `document.getElementById('download').hidden`), true);
   });
 }
+
+// The name the program keeps is 255 bytes long: the page finds the plot under all of them.
+test('intersect-plot: a plot file name of 255 bytes gives the plot under that name', async (client, base) => {
+  const name = 'p'.repeat(251) + '.plt';
+  await answerPrompt(client, base, name);
+  await waitPicture(client);
+  await press(client, keys.enter);
+  assert.equal((await waitExit(client)).exitStatus, 0);
+  await waitFor('the download link', 5000, () => evaluate(client, `!document.getElementById('download').hidden`));
+  assert.equal(await evaluate(client, 'intersectPage.plotName'), name);
+  assert.equal(await evaluate(client, `document.getElementById('download-link').download`), name);
+  assert.ok(Buffer.from(await evaluate(client, 'Array.from(intersectPage.plotBytes)')).equals(
+    fs.readFileSync(path.join(golden, 'intersect-plot-o0.plt'))), 'the plot is the golden stream');
+});
+
+// The viewer's script answered by an HTML page: the preview says so, and offers nothing.
+test('intersect-plot: plot-view.js answered by an HTML page: the preview says why there is no plot', async (client, base) => {
+  const paused = (e) => client.Fetch.fulfillRequest({ requestId: e.requestId, responseCode: 200,
+    responseHeaders: [{ name: 'Content-Type', value: 'text/html' }],
+    body: Buffer.from('<!DOCTYPE html><title>Not found</title><p>Nothing here.').toString('base64') });
+  client.on('Fetch.requestPaused', paused);
+  try {
+    await client.Fetch.enable({ patterns: [{ urlPattern: '*/plot-view.js' }] });
+    await answerPrompt(client, base, 'plot.plt');
+    await waitPicture(client);
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    await waitFor('the preview', 10000, () => evaluate(client, 'intersectPlotPreview.state.error'));
+    assert.equal(await evaluate(client, `document.getElementById('plot-preview-status').textContent`),
+      'The plot cannot be drawn: plot-view.js arrived damaged, or the server sent something else in its place.');
+    assert.deepEqual(await evaluate(client, `['plot-preview-status', 'plot-preview-image', 'plot-preview-svg', 'plot-preview-print']
+      .map((id) => document.getElementById(id).checkVisibility())`), [true, false, false, false]);
+  } finally {
+    await client.Fetch.disable();
+    client.removeListener('Fetch.requestPaused', paused);
+  }
+});
 
 // ---- Loading: from a file, failures in plain words, progress ----
 
@@ -394,6 +547,13 @@ for (const program of ['intersect', 'intersect-plot']) {
     if (program === 'intersect-plot') {
       assert.ok(Buffer.from(await evaluate(client, 'Array.from(intersectPage.plotBytes)')).equals(
         fs.readFileSync(path.join(golden, 'intersect-plot-o0.plt'))), 'the plot is the golden stream');
+      // The preview works here too: the viewer's WebAssembly from its base64 copy.
+      await waitFor('the plot drawn', 10000, () => evaluate(client,
+        `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
+      assert.equal(await evaluate(client, 'intersectPlotPreview.state.error'), null);
+      assert.equal(await evaluate(client, 'intersectPlotPreview.state.svg'),
+        fs.readFileSync(path.join(golden, 'intersect-plot-o0.svg'), 'utf8'));
+      assert.match(await evaluate(client, `document.getElementById('plot-preview-svg').href`), /^blob:/);
     }
   });
 }
@@ -747,6 +907,161 @@ for (const file of ['index.html', 'intersect.html', 'intersect-plot.html']) {
     await assertAccessible(client, `${file} after the end`);
   });
 }
+
+// ---- Printing, touch, the policy, the licences ----
+
+// The pages printed: Chromium's PDF of the page as printed on the paper given, in inches.
+async function printedPages(client, paper) {
+  const { data } = await client.Page.printToPDF({ paperWidth: paper[0], paperHeight: paper[1], marginTop: 0,
+    marginBottom: 0, marginLeft: 0, marginRight: 0, printBackground: false });
+  const pdf = Buffer.from(data, 'base64').toString('latin1');
+  const count = /\/Type\s*\/Pages\b[^]*?\/Count\s+(\d+)/.exec(pdf);
+  return count ? Number(count[1]) : pdf.match(/\/Type\s*\/Page\b(?!s)/g).length;
+}
+const printVisible = (client) => evaluate(client, `[...document.querySelectorAll('main > *, #plot-preview > *')]
+  .filter((e) => e.checkVisibility()).map((e) => e.id || e.tagName.toLowerCase())`);
+
+test('intersect-plot: printed, one page: the picture alone, then the plot alone at true size', async (client, base) => {
+  try {
+    await answerPrompt(client, base, 'plot.plt');
+    await waitPicture(client);
+    await client.Emulation.setEmulatedMedia({ media: 'print' });
+    assert.deepEqual(await printVisible(client), ['screen'], 'printed before a plot exists: the picture alone');
+    await client.Emulation.setEmulatedMedia({ media: '' });
+    for (const paper of [[8.5, 11], [8.27, 11.69]]) assert.equal(await printedPages(client, paper), 1, `the picture on ${paper}`);
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    await waitFor('the plot drawn', 10000, () => evaluate(client, 'intersectPlotPreview.state.shown'));
+    await client.Emulation.setEmulatedMedia({ media: 'print' });
+    assert.deepEqual(await printVisible(client), ['plot-preview', 'plot-preview-image'], 'printed with a plot: the plot alone');
+    // True size: the sheet's millimetres at 96 CSS pixels to the inch, not scaled to the paper.
+    const size = await evaluate(client, `(() => { const r = document.getElementById('plot-preview-image').getBoundingClientRect();
+      return [r.width, r.height]; })()`);
+    const sheet = /width="([\d.]+)mm" height="([\d.]+)mm"/.exec(await evaluate(client, 'intersectPlotPreview.state.svg'));
+    assert.ok(Math.abs(size[0] - sheet[1] * 96 / 25.4) < 0.5 && Math.abs(size[1] - sheet[2] * 96 / 25.4) < 0.5,
+      `the plot printed ${size} CSS pixels for a sheet of ${sheet[1]} x ${sheet[2]} mm`);
+    await client.Emulation.setEmulatedMedia({ media: '' });
+    for (const paper of [[8.5, 11], [8.27, 11.69]]) assert.equal(await printedPages(client, paper), 1, `the plot on ${paper}`);
+  } finally {
+    await client.Emulation.setEmulatedMedia({ media: '' });
+  }
+});
+
+// A phone: every control a finger can take, the field's font large enough that the
+// browser does not zoom in on it, the print button's own focus ring.
+test('intersect-plot: on a phone the controls are at least 24 CSS pixels tall and the field 16 px', async (client, base) => {
+  try {
+    await client.Emulation.setDeviceMetricsOverride({ width: 360, height: 640, deviceScaleFactor: 2, mobile: true });
+    await client.Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 1 });
+    await answerPrompt(client, base, 'plot.plt');
+    await waitPicture(client);
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    await waitFor('the plot drawn', 10000, () => evaluate(client, 'intersectPlotPreview.state.shown'));
+    const controls = await evaluate(client, `[...document.querySelectorAll('input, button')].map((e) =>
+      [e.id, e.getBoundingClientRect().height, getComputedStyle(e).fontSize])`);
+    assert.equal(controls.length, 3);
+    for (const [id, height] of controls) assert.ok(height >= 24, `${id} is ${height} CSS pixels tall`);
+    assert.equal(controls.find(([id]) => id === 'line')[2], '16px', 'the text field\'s font');
+    await evaluate(client, `document.getElementById('plot-preview-svg').focus()`);
+    await press(client, tab);
+    const ring = await evaluate(client, `(() => { const b = document.activeElement, c = getComputedStyle(b);
+      return [b.id, b.matches(':focus-visible'), c.outlineStyle, c.outlineColor, c.outlineWidth]; })()`);
+    assert.deepEqual(ring, ['plot-preview-print', true, 'solid', 'rgb(136, 204, 255)', '3px'], 'the print button\'s focus ring');
+  } finally {
+    await client.Emulation.setTouchEmulationEnabled({ enabled: false });
+    await client.Emulation.clearDeviceMetricsOverride();
+  }
+});
+
+// Served as a strict host would (scripts/web-server.py: the policy as a header, nosniff),
+// both programs run to their end, the plot is drawn, and nothing breaks the policy.
+test('intersect and intersect-plot: under their Content-Security-Policy, as header and meta, both run', async (client) => {
+  const base = await startServer(pageDir, path.join(source, 'scripts/web-server.py'));
+  const { identifier } = await client.Page.addScriptToEvaluateOnNewDocument({ source: `window.violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective + ' ' + e.blockedURI));` });
+  try {
+    for (const file of ['index.html', 'intersect.html', 'intersect-plot.html', 'licences.html']) {
+      const response = await fetch(base + file);
+      const header = response.headers.get('Content-Security-Policy');
+      const meta = /<meta http-equiv="Content-Security-Policy" content="([^"]+)">/.exec(await response.text());
+      assert.ok(meta, `${file} states its policy`);
+      assert.doesNotMatch(meta[1], /'unsafe-eval'|'unsafe-inline'|(?:^| )\*(?: |;|$)/, `${file}: a tight policy`);
+      if (file.startsWith('intersect')) {
+        assert.equal(header, meta[1] + "; frame-ancestors 'none'", `${file}: the server sends the page's own policy`);
+        assert.match(meta[1], /(?:^|; )script-src 'self' 'wasm-unsafe-eval'(?:;|$)/);
+      }
+      assert.equal(response.headers.get('X-Content-Type-Options'), 'nosniff');
+    }
+    await openProgram(client, base, 'intersect');
+    await waitPicture(client);
+    assertSamePicture(await canvasPixels(client));
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    assert.deepEqual(await evaluate(client, 'violations'), [], 'intersect.html');
+    await answerPrompt(client, base, 'plot.plt');
+    await waitPicture(client);
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    await waitFor('the plot drawn', 10000, () => evaluate(client,
+      `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
+    assert.equal(await evaluate(client, 'intersectPlotPreview.state.error'), null);
+    await waitFor('the plot image decoded', 5000, () => evaluate(client,
+      `document.getElementById('plot-preview-image').naturalWidth > 0`));
+    assert.deepEqual(await evaluate(client, 'violations'), [], 'intersect-plot.html');
+  } finally {
+    await client.Page.removeScriptToEvaluateOnNewDocument({ identifier });
+  }
+});
+
+// The notices of what the pages serve, each as its own text (Debian's files where they are
+// installed), on a page beside them that each page links.
+function normalised(text) { return text.replace(/\s+/g, ' ').trim(); }
+function debianParagraph(file, heading) {
+  if (!fs.existsSync(file)) return null;
+  const text = fs.readFileSync(file, 'utf8');
+  const at = text.indexOf(heading + '\n');
+  if (at < 0) return null;
+  const lines = [];
+  for (const line of text.slice(at + heading.length + 1).split('\n')) {
+    if (!line.startsWith(' ')) break;
+    lines.push(line.trim() === '.' ? '' : line);
+  }
+  return lines.join('\n');
+}
+const notices = [
+  { what: 'intersect\'s own licence', text: () => fs.readFileSync(path.join(source, 'LICENSE'), 'utf8') },
+  { what: 'the Hershey Fonts\' licence and acknowledgement', text: () =>
+    debianParagraph('/usr/share/doc/hershey-fonts-data/copyright', 'License: hershey-license') ??
+    'The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the U. S. National Bureau of Standards.' },
+  { what: 'emscripten\'s MIT licence', text: () =>
+    debianParagraph('/usr/share/doc/emscripten/copyright', 'License: Expat') ?? 'Copyright 2010-2022 The Emscripten Authors' },
+  { what: 'emscripten\'s copyright', text: () => 'Copyright 2010-2022 The Emscripten Authors' },
+  { what: 'musl\'s copyright file', text: () => fs.readFileSync('/usr/share/emscripten/system/lib/libc/musl/COPYRIGHT', 'utf8') },
+  { what: 'the LLVM exception', text: () =>
+    debianParagraph('/usr/share/doc/emscripten/copyright', 'License: Apache-2.0 with LLVM exception') ??
+    'As an exception, if, as a result of your compiling your source code' },
+  { what: 'the Apache License 2.0', text: () => fs.readFileSync('/usr/share/common-licenses/Apache-2.0', 'utf8') },
+];
+test('licences.html: linked from every page, with every notice that the served files need', async (client, base) => {
+  for (const file of ['index.html', 'intersect.html', 'intersect-plot.html']) {
+    await navigate(client, base + file);
+    assert.ok(await evaluate(client, `[...document.querySelectorAll('a')].some((a) =>
+      a.getAttribute('href') === 'licences.html' && a.checkVisibility())`), `${file} links the licences`);
+  }
+  await navigate(client, base + 'licences.html');
+  assert.equal(await evaluate(client, `document.querySelectorAll('h1').length`), 1);
+  const page = normalised(await evaluate(client, 'document.body.innerText'));
+  for (const notice of notices) {
+    // The Hershey licence's own layout is kept; its words are what counts.
+    assert.ok(page.includes(normalised(notice.text().replace(/\t/g, ' '))), `licences.html holds ${notice.what}`);
+  }
+  // Every program file served is named with its notices.
+  for (const file of fs.readdirSync(pageDir).filter((f) => /\.(?:js|wasm)$/.test(f) && !/^(?:page|plot-preview)\.js$/.test(f))) {
+    assert.ok(page.includes(file) || (file.endsWith('.wasm.js') && page.includes('.wasm.js')), `licences.html names ${file}`);
+  }
+  await assertAccessible(client, 'licences.html');
+});
 
 // ---- The software real in WebAssembly ----
 
