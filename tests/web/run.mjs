@@ -127,6 +127,17 @@ async function answerPrompt(client, base, typed) {
   await press(client, keys.enter);
 }
 
+// The plot page run to its end with that name; resolves once the preview has drawn the
+// plot or said why not.
+async function runToPreview(client, base, name) {
+  await answerPrompt(client, base, name);
+  await waitPicture(client);
+  await press(client, keys.enter);
+  assert.equal((await waitExit(client)).exitStatus, 0);
+  await waitFor('the preview', 10000, () => evaluate(client,
+    `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
+}
+
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
 
@@ -397,12 +408,7 @@ test('intersect-plot: a typed name gives the golden plot stream as a download un
 });
 
 test('intersect-plot: the plot is drawn beside its download, the golden SVG, offered as SVG and for printing', async (client, base) => {
-  await answerPrompt(client, base, 'plot.plt');
-  await waitPicture(client);
-  await press(client, keys.enter);
-  assert.equal((await waitExit(client)).exitStatus, 0);
-  await waitFor('the plot drawn', 10000, () => evaluate(client,
-    `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
+  await runToPreview(client, base, 'plot.plt');
   const preview = await evaluate(client, `(() => {
     const image = document.getElementById('plot-preview-image');
     const link = document.getElementById('plot-preview-svg');
@@ -510,11 +516,7 @@ test('intersect-plot: plot-view.js answered by an HTML page: the preview says wh
   client.on('Fetch.requestPaused', paused);
   try {
     await client.Fetch.enable({ patterns: [{ urlPattern: '*/plot-view.js' }] });
-    await answerPrompt(client, base, 'plot.plt');
-    await waitPicture(client);
-    await press(client, keys.enter);
-    assert.equal((await waitExit(client)).exitStatus, 0);
-    await waitFor('the preview', 10000, () => evaluate(client, 'intersectPlotPreview.state.error'));
+    await runToPreview(client, base, 'plot.plt');
     assert.equal(await evaluate(client, `document.getElementById('plot-preview-status').textContent`),
       'The plot cannot be drawn: plot-view.js arrived damaged, or the server sent something else in its place.');
     assert.deepEqual(await evaluate(client, `['plot-preview-status', 'plot-preview-image', 'plot-preview-svg', 'plot-preview-print']
@@ -953,11 +955,7 @@ test('intersect-plot: on a phone the controls are at least 24 CSS pixels tall an
   try {
     await client.Emulation.setDeviceMetricsOverride({ width: 360, height: 640, deviceScaleFactor: 2, mobile: true });
     await client.Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 1 });
-    await answerPrompt(client, base, 'plot.plt');
-    await waitPicture(client);
-    await press(client, keys.enter);
-    assert.equal((await waitExit(client)).exitStatus, 0);
-    await waitFor('the plot drawn', 10000, () => evaluate(client, 'intersectPlotPreview.state.shown'));
+    await runToPreview(client, base, 'plot.plt');
     const controls = await evaluate(client, `[...document.querySelectorAll('input, button')].map((e) =>
       [e.id, e.getBoundingClientRect().height, getComputedStyle(e).fontSize])`);
     assert.equal(controls.length, 3);
@@ -999,12 +997,7 @@ test('intersect and intersect-plot: under their Content-Security-Policy, as head
     await press(client, keys.enter);
     assert.equal((await waitExit(client)).exitStatus, 0);
     assert.deepEqual(await evaluate(client, 'violations'), [], 'intersect.html');
-    await answerPrompt(client, base, 'plot.plt');
-    await waitPicture(client);
-    await press(client, keys.enter);
-    assert.equal((await waitExit(client)).exitStatus, 0);
-    await waitFor('the plot drawn', 10000, () => evaluate(client,
-      `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
+    await runToPreview(client, base, 'plot.plt');
     assert.equal(await evaluate(client, 'intersectPlotPreview.state.error'), null);
     await waitFor('the plot image decoded', 5000, () => evaluate(client,
       `document.getElementById('plot-preview-image').naturalWidth > 0`));
@@ -1061,6 +1054,25 @@ test('licences.html: linked from every page, with every notice that the served f
     assert.ok(page.includes(file) || (file.endsWith('.wasm.js') && page.includes('.wasm.js')), `licences.html names ${file}`);
   }
   await assertAccessible(client, 'licences.html');
+});
+
+// axe-core's items for review, settled: css-orientation-lock (no style sheet locks the
+// orientation) finds nothing; hidden-content names only what a state of the page hides and
+// another state shows, where the other checks see it (the progress bar while loading, the
+// download and the preview once the plot exists).
+const reviewed = (client) => evaluate(client, `axe.run(document, { runOnly: ['css-orientation-lock', 'hidden-content'] })
+  .then((r) => r.violations.concat(r.incomplete).map((v) => v.id + ' ' + v.nodes.map((n) => n.target.join(' ')).join(' ')))`);
+test('every page: axe-core\'s review items are only content that another checked state shows', async (client, base) => {
+  for (const [file, expected] of [['index.html', []], ['licences.html', []], ['intersect.html', ['hidden-content #progress']],
+    ['intersect-plot.html', ['hidden-content #progress #download #plot-preview']]]) {
+    await navigate(client, base + file);
+    if (file.startsWith('intersect')) await waitFor('the program', 10000, () => evaluate(client, 'intersectPage.waiting || !document.getElementById(\'line\')?.disabled'));
+    if (!(await evaluate(client, 'typeof axe === "object"'))) await evaluate(client, axeSource + ';0');
+    assert.deepEqual(await reviewed(client), expected, file);
+  }
+  await runToPreview(client, base, 'review.plt');
+  await evaluate(client, axeSource + ';0');
+  assert.deepEqual(await reviewed(client), ['hidden-content #progress'], 'intersect-plot.html with its plot');
 });
 
 // ---- The software real in WebAssembly ----
