@@ -12,6 +12,7 @@
 // the intersect page, the picture drawn, as a PNG. The whole run is limited to 170 s.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -912,13 +913,29 @@ for (const file of ['index.html', 'intersect.html', 'intersect-plot.html']) {
 
 // ---- Printing, touch, the policy, the licences ----
 
-// The pages printed: Chromium's PDF of the page as printed on the paper given, in inches.
-async function printedPages(client, paper) {
-  const { data } = await client.Page.printToPDF({ paperWidth: paper[0], paperHeight: paper[1], marginTop: 0,
-    marginBottom: 0, marginLeft: 0, marginRight: 0, printBackground: false });
-  const pdf = Buffer.from(data, 'base64').toString('latin1');
-  const count = /\/Type\s*\/Pages\b[^]*?\/Count\s+(\d+)/.exec(pdf);
-  return count ? Number(count[1]) : pdf.match(/\/Type\s*\/Page\b(?!s)/g).length;
+// The page printed on the paper given (inches), as Chromium's print dialogue does with its
+// default settings: the number of pages, and the ink's box on the first in millimetres
+// from the paper's top left corner (poppler's pdftoppm at 100 dpi).
+async function printed(client, paper) {
+  const { data } = await client.Page.printToPDF({ paperWidth: paper[0], paperHeight: paper[1] });
+  const pdf = Buffer.from(data, 'base64');
+  const count = /\/Type\s*\/Pages\b[^]*?\/Count\s+(\d+)/.exec(pdf.toString('latin1'));
+  const pages = count ? Number(count[1]) : pdf.toString('latin1').match(/\/Type\s*\/Page\b(?!s)/g).length;
+  const dir = temporaryDirectory('intersect-print-');
+  fs.writeFileSync(path.join(dir, 'print.pdf'), pdf);
+  execFileSync('pdftoppm', ['-r', '100', '-png', '-singlefile', '-f', '1', path.join(dir, 'print.pdf'), path.join(dir, 'page')]);
+  const png = PNG.sync.read(fs.readFileSync(path.join(dir, 'page.png')));
+  let left = Infinity, top = Infinity, right = -1, bottom = -1;
+  for (let y = 0; y < png.height; ++y) {
+    for (let x = 0; x < png.width; ++x) {
+      const at = (y * png.width + x) * 4;
+      if (Math.min(png.data[at], png.data[at + 1], png.data[at + 2]) < 200) {
+        left = Math.min(left, x); right = Math.max(right, x + 1); top = Math.min(top, y); bottom = Math.max(bottom, y + 1);
+      }
+    }
+  }
+  const mm = (pixels) => pixels * 25.4 / 100;
+  return { pages, paper: [mm(png.width), mm(png.height)], ink: [mm(left), mm(top), mm(right), mm(bottom)] };
 }
 const printVisible = (client) => evaluate(client, `[...document.querySelectorAll('main > *, #plot-preview > *')]
   .filter((e) => e.checkVisibility()).map((e) => e.id || e.tagName.toLowerCase())`);
@@ -930,7 +947,7 @@ test('intersect-plot: printed, one page: the picture alone, then the plot alone 
     await client.Emulation.setEmulatedMedia({ media: 'print' });
     assert.deepEqual(await printVisible(client), ['screen'], 'printed before a plot exists: the picture alone');
     await client.Emulation.setEmulatedMedia({ media: '' });
-    for (const paper of [[8.5, 11], [8.27, 11.69]]) assert.equal(await printedPages(client, paper), 1, `the picture on ${paper}`);
+    for (const paper of [[8.5, 11], [8.27, 11.69]]) assert.equal((await printed(client, paper)).pages, 1, `the picture on ${paper}`);
     await press(client, keys.enter);
     assert.equal((await waitExit(client)).exitStatus, 0);
     await waitFor('the plot drawn', 10000, () => evaluate(client, 'intersectPlotPreview.state.shown'));
@@ -943,7 +960,22 @@ test('intersect-plot: printed, one page: the picture alone, then the plot alone 
     assert.ok(Math.abs(size[0] - sheet[1] * 96 / 25.4) < 0.5 && Math.abs(size[1] - sheet[2] * 96 / 25.4) < 0.5,
       `the plot printed ${size} CSS pixels for a sheet of ${sheet[1]} x ${sheet[2]} mm`);
     await client.Emulation.setEmulatedMedia({ media: '' });
-    for (const paper of [[8.5, 11], [8.27, 11.69]]) assert.equal(await printedPages(client, paper), 1, `the plot on ${paper}`);
+    // On Letter and on A4, one landscape page, the frame (the SVG's first polyline) at 100 %
+    // and centred on the paper, within 1 mm (the pen's width and the edge pixels of 100 dpi).
+    const svg = await evaluate(client, 'intersectPlotPreview.state.svg');
+    const unitsPerMm = Number(/viewBox="0 0 (\d+) /.exec(svg)[1]) / Number(sheet[1]);
+    const points = /<polyline [^>]*points="([^"]+)"/.exec(svg)[1].split(' ').map((p) => p.split(',').map(Number));
+    const frame = [0, 1].map((axis) => (Math.max(...points.map((p) => p[axis])) - Math.min(...points.map((p) => p[axis]))) / unitsPerMm);
+    for (const paper of [[8.5, 11], [8.27, 11.69]]) {
+      const page = await printed(client, paper);
+      assert.equal(page.pages, 1, `the plot on ${paper}`);
+      assert.ok(page.paper[0] > page.paper[1], `landscape on ${paper}: ${page.paper}`);
+      const [left, top, right, bottom] = page.ink;
+      for (const [axis, ink, near, far] of [[0, right - left, left, page.paper[0] - right], [1, bottom - top, top, page.paper[1] - bottom]]) {
+        assert.ok(Math.abs(ink - frame[axis]) < 1, `on ${paper} the frame is ${ink.toFixed(2)} mm, not ${frame[axis].toFixed(2)} (100 %)`);
+        assert.ok(Math.abs(near - far) < 1, `on ${paper} the plot is not centred: ${near.toFixed(2)} and ${far.toFixed(2)} mm`);
+      }
+    }
   } finally {
     await client.Emulation.setEmulatedMedia({ media: '' });
   }
