@@ -1098,7 +1098,11 @@ test('every page: axe-core\'s review items are only content that another checked
   for (const [file, expected] of [['index.html', []], ['licences.html', []], ['intersect.html', ['hidden-content #progress']],
     ['intersect-plot.html', ['hidden-content #progress #download #plot-preview']]]) {
     await navigate(client, base + file);
-    if (file.startsWith('intersect')) await waitFor('the program', 10000, () => evaluate(client, 'intersectPage.waiting || !document.getElementById(\'line\')?.disabled'));
+    // Loaded: intersect waits for its key, intersect-plot asks for the name.
+    if (file === 'intersect.html') await waitPicture(client);
+    if (file === 'intersect-plot.html') {
+      await waitFor('the prompt', 10000, () => evaluate(client, `!document.getElementById('line').disabled`));
+    }
     if (!(await evaluate(client, 'typeof axe === "object"'))) await evaluate(client, axeSource + ';0');
     assert.deepEqual(await reviewed(client), expected, file);
   }
