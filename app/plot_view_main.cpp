@@ -14,6 +14,7 @@
 #include "view/plot_info.h"
 #include "view/plot_stream.h"
 #include "view/svg_writer.h"
+#include "view/window_view.h"
 
 #ifndef INTERSECT_VERSION
 #error "INTERSECT_VERSION is the project's version, given by the build"
@@ -30,6 +31,7 @@ constexpr size_t largest_plot = size_t(256) << 20;
 
 constexpr std::string_view usage =
     "Usage: intersect-plot-view [--dpi N] PLOT OUT\n"
+    "       intersect-plot-view [--dpi N] PLOT\n"
     "       intersect-plot-view --info PLOT\n"
     "       intersect-plot-view --help | --version\n"
     "\n"
@@ -41,6 +43,15 @@ constexpr std::string_view usage =
     "  .svg   an SVG document, the labels' text searchable and copyable\n"
     "  .png   a PNG image, N dots per inch (--dpi, default 150)\n"
     "OUT is written whole or not at all: through a temporary file beside it.\n"
+    "\n"
+    "Without OUT, the plot is shown in a window, the sheet fitted to it. The keys:\n"
+    "  + - or the wheel   zoom in and out, round the pointer\n"
+    "  arrows, or drag    move the sheet\n"
+    "  f                  fit the sheet to the window\n"
+    "  1                  true size, by the display's own millimetres\n"
+    "  p                  print: lp, the PDF that OUT .pdf writes\n"
+    "  s  v  g            save the PDF, SVG or PNG beside PLOT (never over a file)\n"
+    "  q  Escape          end\n"
     "\n"
     "  --info PLOT   the pens used, pen-down length per pen, pen-up travel, labels and\n"
     "                the estimated plotting time\n"
@@ -198,6 +209,11 @@ bool read_drawing(const std::string& plot, PlotDrawing& drawing, int& status)
 
 }  // namespace
 
+bool plot_view_write(const PlotDrawing& drawing, double png_dpi, const std::string& out)
+{
+    return write_out(drawing, format_of(out), png_dpi, out) == 0;
+}
+
 int main(int argc, char** argv)
 {
     std::string arguments[3];
@@ -241,6 +257,11 @@ int main(int argc, char** argv)
         write_plot_info(drawing, report);
         std::fwrite(report.data(), 1, report.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : fail(std::string("standard output: ") + std::strerror(errno));
+    }
+    if (count == 1) {
+        PlotDrawing drawing;
+        if (!read_drawing(arguments[0], drawing, status)) return status;
+        return show_plot_window(drawing, arguments[0], dpi);
     }
     if (count != 2) return refuse("give a PLOT and an OUT");
     const OutFormat format = format_of(arguments[1]);

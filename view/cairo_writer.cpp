@@ -3,6 +3,7 @@
 // more, in white on the white sheet: invisible, but found by search and copied as text.
 #include "view/cairo_writer.h"
 
+#include <algorithm>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cerrno>
@@ -124,15 +125,56 @@ bool write_plot_cairo(const PlotDrawing& drawing, CairoFormat format, double png
         cairo_surface_destroy(surface);
         return !cairo_failed(status, sink, error);
     }
-    const double pixels_per_mm = png_dpi / 25.4;
-    const int width = int(std::lround(page.width_mm * pixels_per_mm));
-    const int height = int(std::lround(page.height_mm * pixels_per_mm));
+    int width, height;
+    plot_pixels_size(drawing, png_dpi, width, height);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
-    draw(cr, drawing, page, pixels_per_mm, false);
+    draw(cr, drawing, page, png_dpi / 25.4, false);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, write_to_sink, &sink);
     cairo_surface_destroy(surface);
     return !cairo_failed(status, sink, error);
+}
+
+void plot_pixels_size(const PlotDrawing& drawing, double dpi, int& width, int& height)
+{
+    PlotPage page;
+    plot_page_of(drawing, page);
+    const double pixels_per_mm = dpi / 25.4;
+    width = int(std::lround(page.width_mm * pixels_per_mm));
+    height = int(std::lround(page.height_mm * pixels_per_mm));
+}
+
+bool draw_plot_pixels(const PlotDrawing& drawing, double dpi, int left, int top, int width, int height,
+                      uint32_t* pixels)
+{
+    PlotPage page;
+    plot_page_of(drawing, page);
+    int sheet_width, sheet_height;
+    plot_pixels_size(drawing, dpi, sheet_width, sheet_height);
+    if (left < 0 || top < 0 || width < 1 || height < 1 || left + width > sheet_width || top + height > sheet_height)
+        return false;
+    // Drawn in bands of the sheet's whole width: where a surface's left or right edge cuts
+    // a path, cairo's cut moves the antialiasing of the cut edges by a little, while a cut
+    // at its top or bottom leaves every pixel as on the whole sheet.
+    constexpr long band_pixels = long(1) << 22;
+    const int band_rows = int(std::max<long>(1, std::min<long>(height, band_pixels / sheet_width)));
+    std::vector<uint32_t> band(size_t(sheet_width) * size_t(band_rows));
+    for (int row = 0; row < height; row += band_rows) {
+        const int rows = std::min(band_rows, height - row);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(band.data()), CAIRO_FORMAT_RGB24, sheet_width, rows, sheet_width * 4);
+        cairo_t* cr = cairo_create(surface);
+        cairo_translate(cr, 0, -(top + row));
+        draw(cr, drawing, page, dpi / 25.4, false);
+        const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        if (!drawn) return false;
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(pixels + size_t(row + y) * size_t(width), &band[size_t(y) * size_t(sheet_width) + size_t(left)],
+                        size_t(width) * 4);
+    }
+    return true;
 }

@@ -386,7 +386,10 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
         {{dir / "good.plt", dir / "plot"},
          2,
          v + dir / "plot: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
-        {{dir / "good.plt"}, 2, v + "give a PLOT and an OUT\nTry 'intersect-plot-view --help'.\n"},
+        // PLOT alone opens the window (tests/e2e/plot_window_test.cpp).
+        {{dir / "good.plt", dir / "a.pdf", dir / "b.pdf"},
+         2,
+         v + "give a PLOT and an OUT\nTry 'intersect-plot-view --help'.\n"},
         {{"--bogus", dir / "good.plt", dir / "plot.pdf"},
          2,
          v + "unknown option --bogus\nTry 'intersect-plot-view --help'.\n"},

@@ -1,0 +1,17 @@
+// The plot in a desktop window (SDL2, X11 or Wayland): the sheet fitted to the window, at
+// true size on a key, zoomed and moved by keys and the mouse, printed and saved from it.
+// The pixels are the PNG writer's at the window's scale (view/cairo_writer.h).
+#pragma once
+
+#include <string>
+
+#include "view/plot_stream.h"
+
+// Shows the drawing of PLOT ("-" for standard input) until the window is closed or a key
+// ends it: 0, or 1 with one line on standard error where no window can be shown. Saved
+// PNGs take png_dpi.
+int show_plot_window(const PlotDrawing& drawing, const std::string& plot, double png_dpi);
+
+// The program's own writer of OUT, in the format of OUT's extension (.pdf, .svg, .png),
+// whole or not at all; false with the reason told on standard error.
+bool plot_view_write(const PlotDrawing& drawing, double png_dpi, const std::string& out);
