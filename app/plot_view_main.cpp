@@ -1,5 +1,6 @@
 // intersect-plot-view: draws an HP-GL/2 plot of intersect-plot as PDF, SVG or PNG at true
 // size, or tells what plotting it takes (--info).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "view/cairo_writer.h"
 #include "view/plot_info.h"
+#include "view/plot_page.h"
 #include "view/plot_stream.h"
 #include "view/svg_writer.h"
 #include "view/window_view.h"
@@ -28,9 +30,10 @@ namespace {
 constexpr const char* program = "intersect-plot-view";
 constexpr double default_png_dpi = 150;
 constexpr size_t largest_plot = size_t(256) << 20;
+constexpr long largest_size = 4096;
 
 constexpr std::string_view usage =
-    "Usage: intersect-plot-view [--dpi N] PLOT OUT\n"
+    "Usage: intersect-plot-view [--dpi N | --size N] PLOT OUT\n"
     "       intersect-plot-view [--dpi N] PLOT\n"
     "       intersect-plot-view --info PLOT\n"
     "       intersect-plot-view --help | --version\n"
@@ -41,7 +44,8 @@ constexpr std::string_view usage =
     "labels in a stroke font. OUT's extension picks the format:\n"
     "  .pdf   a PDF page, the labels' text searchable and copyable\n"
     "  .svg   an SVG document, the labels' text searchable and copyable\n"
-    "  .png   a PNG image, N dots per inch (--dpi, default 150)\n"
+    "  .png   a PNG image, N dots per inch (--dpi, default 150), or N pixels on its\n"
+    "         longer side (--size, from 1 to 4096: the desktop's thumbnails)\n"
     "OUT is written whole or not at all: through a temporary file beside it.\n"
     "\n"
     "Without OUT, the plot is shown in a window, the sheet fitted to it. The keys:\n"
@@ -207,6 +211,14 @@ bool read_drawing(const std::string& plot, PlotDrawing& drawing, int& status)
     return true;
 }
 
+// The scale at which the PNG's longer side is `size` pixels.
+double dpi_for_size(const PlotDrawing& drawing, int size)
+{
+    PlotPage page;
+    plot_page_of(drawing, page);
+    return size * 25.4 / std::max(page.width_mm, page.height_mm);
+}
+
 }  // namespace
 
 bool plot_view_write(const PlotDrawing& drawing, double png_dpi, const std::string& out)
@@ -220,6 +232,7 @@ int main(int argc, char** argv)
     int count = 0;
     bool info = false;
     double dpi = default_png_dpi;
+    int size = 0;  // --size: the PNG's longer side, in place of --dpi
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" && argc == 2) {
@@ -236,6 +249,13 @@ int main(int argc, char** argv)
             char* end = nullptr;
             dpi = std::strtod(argv[++i], &end);
             if (*end != '\0' || !(dpi >= 10 && dpi <= 2400)) return refuse("--dpi takes a number from 10 to 2400");
+        } else if (argument == "--size" && i + 1 < argc) {
+            char* end = nullptr;
+            errno = 0;
+            const long pixels = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || errno || pixels < 1 || pixels > largest_size)
+                return refuse("--size takes a whole number from 1 to 4096");
+            size = int(pixels);
         } else if (argument == "--") {
             for (++i; i < argc && count < 3; ++i) arguments[count++] = argv[i];
             if (i < argc) ++count;
@@ -268,5 +288,6 @@ int main(int argc, char** argv)
     if (format == OutFormat::none) return refuse(arguments[1] + ": the extension is none of .pdf, .svg and .png");
     PlotDrawing drawing;
     if (!read_drawing(arguments[0], drawing, status)) return status;
+    if (size) dpi = dpi_for_size(drawing, size);
     return write_out(drawing, format, dpi, arguments[1]);
 }

@@ -412,6 +412,36 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
     EXPECT_EQ(dir.files(), expected);
 }
 
+// --size N, the thumbnailer's: the PNG's longer side N pixels, the sheet's shape kept, in
+// either orientation; anything but a whole number from 1 to 4096 refused.
+TEST(PlotViewProgram, SizeIsThePngsLongerSide)
+{
+    for (const Orientation& o : orientations) {
+        SCOPED_TRACE(o.plot);
+        for (const int size : {1, 16, 128, 4096}) {
+            SCOPED_TRACE(size);
+            ScratchDir dir;
+            ASSERT_EQ(run_process(viewer, {"--size", std::to_string(size), golden(o.plot), dir / "t.png"}).status, 0);
+            RgbImage image;
+            ASSERT_TRUE(read_png_rgb(dir / "t.png", image));
+            const int longer = std::max(image.width, image.height), shorter = std::min(image.width, image.height);
+            EXPECT_EQ(longer, size);
+            if (size > 1) EXPECT_EQ(image.width > image.height, o.landscape);
+            EXPECT_NEAR(shorter, size * 210.0 / 297.0, 0.5 + 1e-9);
+        }
+    }
+    for (const char* bad : {"0", "4097", "-16", "12x", "", "99999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        ScratchDir dir;
+        const ProcessResult run = run_process(viewer, {"--size", bad, golden("intersect-plot-o0.plt"), dir / "t.png"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "intersect-plot-view: --size takes a whole number from 1 to 4096\nTry 'intersect-plot-view "
+                  "--help'.\n");
+        EXPECT_TRUE(dir.files().empty());
+    }
+}
+
 TEST(PlotViewProgram, StandardInputAndHelp)
 {
     ScratchDir dir;
@@ -420,7 +450,14 @@ TEST(PlotViewProgram, StandardInputAndHelp)
     EXPECT_NE(read_file(dir / "plot.svg").find("width=\"210mm\" height=\"297mm\""), std::string::npos);
     ProcessResult help = run_process(viewer, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N] PLOT OUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N | --size N] PLOT OUT\n"
+                             "       intersect-plot-view [--dpi N] PLOT\n",
+                             0),
+              0u);
+    // The window's keys, each one.
+    for (const char* key : {"\n  + - or the wheel ", "\n  arrows, or drag ", "\n  f ", "\n  1 ", "\n  p ",
+                            "\n  s  v  g ", "\n  q  Escape "})
+        EXPECT_NE(help.out.find(key), std::string::npos) << key;
     EXPECT_NE(help.out.find("intersect-plot-view plot.plt plot.pdf && lp plot.pdf"), std::string::npos);
     ProcessResult version = run_process(viewer, {"--version"});
     EXPECT_EQ(version.status, 0);
