@@ -426,7 +426,9 @@ TEST(PlotViewProgram, SizeIsThePngsLongerSide)
             ASSERT_TRUE(read_png_rgb(dir / "t.png", image));
             const int longer = std::max(image.width, image.height), shorter = std::min(image.width, image.height);
             EXPECT_EQ(longer, size);
-            if (size > 1) EXPECT_EQ(image.width > image.height, o.landscape);
+            if (size > 1) {
+                EXPECT_EQ(image.width > image.height, o.landscape);
+            }
             EXPECT_NEAR(shorter, size * 210.0 / 297.0, 0.5 + 1e-9);
         }
     }
