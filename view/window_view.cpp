@@ -419,6 +419,13 @@ int show_plot_window(const PlotDrawing& drawing, const std::string& plot, double
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 1;
     }
+    // The icon the desktop shows for the window (on X11, _NET_WM_ICON): SDL copies it.
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(window_view_icon.rgb),
+                                                               window_view_icon.size, window_view_icon.size, 24,
+                                                               window_view_icon.size * 3, SDL_PIXELFORMAT_RGB24)) {
+        SDL_SetWindowIcon(view.window, icon);
+        SDL_FreeSurface(icon);
+    }
     SDL_GetRendererOutputSize(view.renderer, &view.window_width, &view.window_height);
     view.dpi = 100;
     fit();

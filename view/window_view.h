@@ -3,6 +3,7 @@
 // The pixels are the PNG writer's at the window's scale (view/cairo_writer.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "view/plot_stream.h"
@@ -15,3 +16,10 @@ int show_plot_window(const PlotDrawing& drawing, const std::string& plot, double
 // The program's own writer of OUT, in the format of OUT's extension (.pdf, .svg, .png),
 // whole or not at all; false with the reason told on standard error.
 bool plot_view_write(const PlotDrawing& drawing, double png_dpi, const std::string& out);
+
+// The window's icon, RGB row by row (made at build time by app/tools/make_icons.cpp).
+struct WindowViewIcon {
+    int size;            // pixels a side
+    const uint8_t* rgb;  // size * size * 3 bytes
+};
+extern const WindowViewIcon window_view_icon;
