@@ -11,10 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "view/cairo_writer.h"
+#include "view/pdf_writer.h"
 #include "view/plot_info.h"
 #include "view/plot_page.h"
 #include "view/plot_stream.h"
+#include "view/png_writer.h"
 #include "view/svg_writer.h"
 #include "view/window_view.h"
 
@@ -92,19 +93,6 @@ int refuse(const std::string& what)
     return 2;
 }
 
-bool write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(size_t(written));
-    }
-    return true;
-}
-
 bool read_plot(const std::string& name, std::string& bytes, std::string& error)
 {
     int fd = name == "-" ? 0 : open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -171,14 +159,12 @@ int write_out(const PlotDrawing& drawing, OutFormat format, double dpi, const st
     bool written = false;
     if (fchmod(fd, 0666 & ~mask) != 0) {
         error = std::strerror(errno);
-    } else if (format == OutFormat::svg) {
-        std::string svg;
-        write_plot_svg(drawing, svg);
-        written = write_all(fd, svg);
-        if (!written) error = std::strerror(errno);
     } else {
-        written =
-            write_plot_cairo(drawing, format == OutFormat::pdf ? CairoFormat::pdf : CairoFormat::png, dpi, fd, error);
+        PlotPage page;
+        plot_page_of(drawing, page);
+        if (format == OutFormat::svg) written = write_plot_svg(drawing, page, fd, error);
+        if (format == OutFormat::pdf) written = write_plot_pdf(drawing, page, fd, error);
+        if (format == OutFormat::png) written = write_plot_png(drawing, page, dpi, fd, error);
     }
     if (written && fsync(fd) != 0 && errno != EINVAL) {
         written = false;

@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "view/cairo_writer.h"
 #include "view/plot_page.h"
+#include "view/png_writer.h"
 
 extern char** environ;
 
@@ -38,6 +38,7 @@ constexpr uint32_t background = 0x808080;
 
 struct ViewState {
     const PlotDrawing* drawing;
+    PlotPage page;     // the sheet, as OUT's
     std::string plot;  // as given, "-" for standard input
     double png_dpi;
     SDL_Window* window;
@@ -135,7 +136,7 @@ void set_scale(double dpi, int x, int y)
     view.left = x - std::lround((x - view.left) * ratio);
     view.top = y - std::lround((y - view.top) * ratio);
     view.dpi = dpi;
-    plot_pixels_size(*view.drawing, dpi, view.sheet_width, view.sheet_height);
+    plot_image_size(view.page, dpi, view.sheet_width, view.sheet_height);
     view.fitted = false;
 }
 
@@ -149,13 +150,12 @@ void move_by(long dx, long dy)
 
 void fit()
 {
-    PlotPage page;
-    plot_page_of(*view.drawing, page);
+    const PlotPage& page = view.page;
     const double room_x = view.window_width - 2 * fit_border, room_y = view.window_height - 2 * fit_border;
     double dpi = 25.4 * std::fmin(room_x / page.width_mm, room_y / page.height_mm);
     dpi = dpi < smallest_dpi ? smallest_dpi : dpi > largest_dpi ? largest_dpi : dpi;
     view.dpi = dpi;
-    plot_pixels_size(*view.drawing, dpi, view.sheet_width, view.sheet_height);
+    plot_image_size(view.page, dpi, view.sheet_width, view.sheet_height);
     view.left = (view.window_width - view.sheet_width) / 2;
     view.top = (view.window_height - view.sheet_height) / 2;
     view.fitted = true;
@@ -202,8 +202,8 @@ void render()
     if (x1 > x0 && y1 > y0) {
         const int part_width = int(x1 - x0), part_height = int(y1 - y0);
         std::vector<uint32_t> part(size_t(part_width) * size_t(part_height));
-        if (draw_plot_pixels(*view.drawing, view.dpi, int(x0 - view.left), int(y0 - view.top), part_width, part_height,
-                             part.data()))
+        if (draw_plot_part(*view.drawing, view.page, view.dpi, int(x0 - view.left), int(y0 - view.top), part_width,
+                           part_height, part.data()))
             for (int y = 0; y < part_height; ++y)
                 std::memcpy(&view.pixels[size_t(y0 + y) * size_t(width) + size_t(x0)],
                             &part[size_t(y) * size_t(part_width)], size_t(part_width) * 4);
@@ -385,8 +385,7 @@ void first_size(int& width, int& height)
 {
     SDL_Rect usable{0, 0, 800, 600};
     SDL_GetDisplayUsableBounds(0, &usable);
-    PlotPage page;
-    plot_page_of(*view.drawing, page);
+    const PlotPage& page = view.page;
     height = usable.h * 9 / 10;
     width = int(std::lround(height * page.width_mm / page.height_mm));
     if (width > usable.w * 9 / 10) {
@@ -402,6 +401,7 @@ void first_size(int& width, int& height)
 int show_plot_window(const PlotDrawing& drawing, const std::string& plot, double png_dpi)
 {
     view.drawing = &drawing;
+    plot_page_of(drawing, view.page);
     view.plot = plot;
     view.png_dpi = png_dpi;
     view.trace = set_in_environment("INTERSECT_PLOT_VIEW_TRACE");

@@ -1,6 +1,6 @@
 // The plot in a desktop window (SDL2, X11 or Wayland): the sheet fitted to the window, at
 // true size on a key, zoomed and moved by keys and the mouse, printed and saved from it.
-// The pixels are the PNG writer's at the window's scale (view/cairo_writer.h).
+// The pixels are the PNG writer's at the window's scale (view/png_writer.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// What the window shows is the PNG's pixels: any part of the sheet that draw_plot_pixels
-// draws is the same part of the PNG that write_plot_cairo writes at that scale, bit for
-// bit, wherever the part's edges cut the drawing.
+// What the window shows is the PNG's pixels: any part of the sheet that draw_plot_part
+// draws is the same part of the PNG that write_plot_png writes at that scale, bit for bit,
+// wherever the part's edges cut the drawing and however the PNG's bands fall.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
-#include "view/cairo_writer.h"
+#include "view/png_writer.h"
 
 namespace {
 
@@ -20,11 +20,11 @@ struct Sheet {
     std::vector<uint32_t> rgb;  // 0x00RRGGBB
 };
 
-bool png_of(const PlotDrawing& drawing, double dpi, Sheet& sheet)
+bool png_of(const PlotDrawing& drawing, const PlotPage& page, double dpi, Sheet& sheet)
 {
     const int fd = memfd_create("plot-png", MFD_CLOEXEC);
     std::string error;
-    if (fd < 0 || !write_plot_cairo(drawing, CairoFormat::png, dpi, fd, error)) return false;
+    if (fd < 0 || !write_plot_png(drawing, page, dpi, fd, error)) return false;
     std::string bytes(size_t(lseek(fd, 0, SEEK_END)), '\0');
     const bool read_back = pread(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
     close(fd);
@@ -42,20 +42,22 @@ bool png_of(const PlotDrawing& drawing, double dpi, Sheet& sheet)
     return true;
 }
 
-TEST(CairoPixels, EveryPartIsThePngsPixelsThere)
+TEST(PngParts, EveryPartIsThePngsPixelsThere)
 {
     PlotDrawing drawing;
     std::string error;
     ASSERT_TRUE(
         read_plot_stream(read_file(INTERSECT_SOURCE_DIR_PATH "/tests/golden/intersect-plot-o0.plt"), drawing, error))
         << error;
-    // A scale the window's fit gives, and one where the sheet takes several bands.
+    PlotPage page;
+    plot_page_of(drawing, page);
+    // A scale the window's fit gives, and one where the PNG takes several bands.
     for (const double dpi : {141.56068762276499, 400.39408866995086}) {
         SCOPED_TRACE(dpi);
         Sheet png;
-        ASSERT_TRUE(png_of(drawing, dpi, png));
+        ASSERT_TRUE(png_of(drawing, page, dpi, png));
         int width, height;
-        plot_pixels_size(drawing, dpi, width, height);
+        plot_image_size(page, dpi, width, height);
         ASSERT_EQ(width, png.width);
         ASSERT_EQ(height, png.height);
         struct Part {
@@ -71,7 +73,7 @@ TEST(CairoPixels, EveryPartIsThePngsPixelsThere)
         for (const Part& p : parts) {
             SCOPED_TRACE(std::to_string(p.left) + "," + std::to_string(p.top));
             std::vector<uint32_t> pixels(size_t(p.width) * size_t(p.height), 0xdeadbeef);
-            ASSERT_TRUE(draw_plot_pixels(drawing, dpi, p.left, p.top, p.width, p.height, pixels.data()));
+            ASSERT_TRUE(draw_plot_part(drawing, page, dpi, p.left, p.top, p.width, p.height, pixels.data()));
             size_t differing = 0;
             for (int y = 0; y < p.height; ++y)
                 for (int x = 0; x < p.width; ++x)
@@ -83,7 +85,7 @@ TEST(CairoPixels, EveryPartIsThePngsPixelsThere)
         uint32_t pixel = 0xdeadbeef;
         for (const Part& p : {Part{-1, 0, 1, 1}, Part{0, -1, 1, 1}, Part{width, 0, 1, 1}, Part{0, height, 1, 1},
                               Part{0, 0, 0, 1}, Part{width - 1, 0, 2, 1}})
-            EXPECT_FALSE(draw_plot_pixels(drawing, dpi, p.left, p.top, p.width, p.height, &pixel));
+            EXPECT_FALSE(draw_plot_part(drawing, page, dpi, p.left, p.top, p.width, p.height, &pixel));
         EXPECT_EQ(pixel, 0xdeadbeefu);
     }
 }
