@@ -90,12 +90,13 @@ protected:
         remove_all(dir);
     }
 
-    void start(const std::vector<std::string>& args, const std::string& title, const std::string& input = {})
+    void start(const std::vector<std::string>& args, const std::string& title, const std::string& input = {},
+               const std::function<void()>& before_exec = {})
     {
         const std::string path = std::string("PATH=") + dir + "/bin:" + std::getenv("PATH");
-        program =
-            spawn(viewer, args,
-                  {"DISPLAY=" + server.display, "INTERSECT_PLOT_VIEW_TRACE=1", path, "LP_DIR=" + dir + "/lp"}, input);
+        program = spawn(viewer, args,
+                        {"DISPLAY=" + server.display, "INTERSECT_PLOT_VIEW_TRACE=1", path, "LP_DIR=" + dir + "/lp"},
+                        input, before_exec);
         mkdir((dir + "/lp").c_str(), 0700);
         window = find_window(server.x, title, Seconds(20));
         ASSERT_NE(window, 0u) << "no window titled " << title;
@@ -314,11 +315,22 @@ TEST_F(PlotWindow, SavesBesideThePlotNeverOverAFileAndPrintsTheSamePdfThroughLp)
     EXPECT_EQ(names_in(dir), expected);
 }
 
-TEST_F(PlotWindow, StandardInputIsShownTheSameAndTheCloseButtonEnds)
+TEST_F(PlotWindow, StandardInputIsShownTheSameSavedAsPlotAndTheCloseButtonEnds)
 {
-    start({"-"}, "standard input - intersect-plot-view", read_file(golden_plot));
+    start({"-"}, "standard input - intersect-plot-view", read_file(golden_plot), [this] { (void)!chdir(dir.c_str()); });
     EXPECT_TRUE(is_fitted(frame));
     expect_the_frame_shown();
+    // The desktop's 64-pixel icon on the window.
+    RgbImage icon, desktop_icon;
+    bool opaque = false;
+    ASSERT_TRUE(window_icon_of(server.x, window, icon, opaque)) << "the window has no _NET_WM_ICON";
+    ASSERT_TRUE(read_png_rgb(INTERSECT_ICON_64_PATH, desktop_icon));
+    EXPECT_EQ(icon.width, 64);
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(icon.rgb == desktop_icon.rgb);
+    // Saved into the working directory, as plot.pdf.
+    ASSERT_TRUE(key_says("s", "saved plot.pdf")) << err;
+    EXPECT_EQ(read_file(dir + "/plot.pdf").rfind("%PDF-", 0), 0u);
     send_delete_window(server.x, window);
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);
