@@ -442,6 +442,7 @@ int show_plot_window(const PlotDrawing& drawing, const std::string& plot, double
     if (view.texture) SDL_DestroyTexture(view.texture);
     SDL_DestroyRenderer(view.renderer);
     SDL_DestroyWindow(view.window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video is left to the process's end: its quit unloads the X libraries it loaded,
+    // whose caches would then count as leaks that no suppression can name.
     return 0;
 }

@@ -101,6 +101,10 @@ protected:
         window = find_window(server.x, title, Seconds(20));
         ASSERT_NE(window, 0u) << "no window titled " << title;
         ASSERT_TRUE(next_frame());
+        // The keyboard's focus on the window, and SDL's notice of it, before the first key:
+        // a key that comes with the focus can be lost.
+        ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
+        usleep(500000);
     }
 
     bool next_frame()
