@@ -1,15 +1,24 @@
 // intersect-plot-view: draws an HP-GL/2 plot of intersect-plot as PDF, SVG or PNG at true
 // size, or tells what plotting it takes (--info).
+#include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system/runtime.h"
+#include "platform/system/write_all.h"
+#include "platform/system/write_escaped.h"
 #include "view/cairo_writer.h"
 #include "view/plot_info.h"
 #include "view/plot_stream.h"
@@ -24,32 +33,40 @@
 
 namespace {
 
-constexpr const char* program = "intersect-plot-view";
+constexpr std::string_view program = "intersect-plot-view";
 constexpr double default_png_dpi = 150;
+constexpr double lowest_dpi = 10, highest_dpi = 2400;
 constexpr size_t largest_plot = size_t(256) << 20;
+constexpr size_t longest_file_name = 255;
 
 constexpr std::string_view usage =
-    "Usage: intersect-plot-view [--dpi N] PLOT OUT\n"
+    "Usage: intersect-plot-view [--dpi N] [--format F] PLOT OUT\n"
     "       intersect-plot-view --info PLOT\n"
     "       intersect-plot-view --help | --version\n"
     "\n"
     "Draws the HP-GL/2 plot PLOT (written by intersect-plot; - reads standard input) as\n"
     "a pen plotter draws it: on an A4 sheet at true size (1 plotter unit = 0.025 mm),\n"
     "each pen in the screen's colour of its number, in the widths that PW sets, the\n"
-    "labels in a stroke font. OUT's extension picks the format:\n"
+    "labels in a stroke font. OUT's extension (in any case) picks the format:\n"
     "  .pdf   a PDF page, the labels' text searchable and copyable\n"
     "  .svg   an SVG document, the labels' text searchable and copyable\n"
     "  .png   a PNG image, N dots per inch (--dpi, default 150)\n"
-    "OUT is written whole or not at all: through a temporary file beside it.\n"
+    "OUT is written whole or not at all: through a temporary file beside it, removed\n"
+    "again when the writing fails or a signal ends the program. An OUT of - writes to\n"
+    "standard output; then --format says the format.\n"
     "\n"
-    "  --info PLOT   the pens used, pen-down length per pen, pen-up travel, labels and\n"
-    "                the estimated plotting time\n"
+    "  --dpi N, --dpi=N        a PNG's resolution, 10 to 2400 (ignored, with a warning,\n"
+    "                          for PDF and SVG)\n"
+    "  --format F, --format=F  pdf, svg or png, whatever OUT's extension\n"
+    "  --info PLOT             the pens used, pen-down length per pen, pen-up travel,\n"
+    "                          labels and the estimated plotting time\n"
+    "  --                      the arguments after it are PLOT and OUT, even with a -\n"
     "\n"
-    "To print the plot on any printer:\n"
+    "To print the plot on any printer (lp is in cups-client, and needs a print queue):\n"
     "  intersect-plot-view plot.plt plot.pdf && lp plot.pdf\n"
     "\n"
     "Exit status: 0 done, 1 PLOT unreadable or not a complete plot, or OUT not\n"
-    "written, 2 a wrong command line.\n"
+    "written, 2 a wrong command line; a signal that ends it, as that signal.\n"
     "\n"
     "The manual page intersect-plot-view(1) and " INTERSECT_DOC_DIR
     "/docs/plot-view.md\n"
@@ -65,106 +82,198 @@ constexpr std::string_view version =
     "The label font: the Hershey Fonts, originally created by Dr. A. V. Hershey while\n"
     "working at the U. S. National Bureau of Standards.\n";
 
-int fail(const std::string& what)
+// The temporary file being written, for the signal handler and the end by a failed
+// allocation to remove. A short hidden name in OUT's directory, opened relative to it,
+// so that it fits wherever OUT's name fits.
+struct ViewerState {
+    int directory_fd;
+    char temporary[16];
+    volatile sig_atomic_t temporary_made;
+};
+
+ViewerState viewer{-1, {}, 0};
+
+void remove_temporary()
 {
-    std::fprintf(stderr, "%s: %s\n", program, what.c_str());
+    if (!viewer.temporary_made) return;
+    unlinkat(viewer.directory_fd, viewer.temporary, 0);
+    viewer.temporary_made = 0;
+}
+
+void on_terminating_signal(int sig)
+{
+    remove_temporary();
+    runtime_end_by_signal(sig);
+}
+
+// The terminating signals held off while the temporary file comes into being or is
+// renamed, so that the handler never misses a file nor removes a name that is OUT's.
+struct SignalsHeld {
+    sigset_t before;
+    SignalsHeld()
+    {
+        const sigset_t set = runtime_terminating_signal_set();
+        sigprocmask(SIG_BLOCK, &set, &before);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+};
+
+// One line on standard error: the program's name and the text, its control characters
+// escaped. Allocates nothing.
+void say(std::initializer_list<std::string_view> parts)
+{
+    runtime_write_all(2, program.data(), program.size());
+    runtime_write_all(2, ": ", 2);
+    for (const std::string_view part : parts) runtime_write_escaped(2, part);
+    runtime_write_all(2, "\n", 1);
+}
+
+int fail(std::initializer_list<std::string_view> parts)
+{
+    say(parts);
     return 1;
 }
 
-int refuse(const std::string& what)
+// A command line the program does not take, in the form of the other programs: what is
+// wrong, the argument in quotes, and where to look.
+int refuse(std::string_view why, std::string_view argument)
 {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, what.c_str(), program);
+    say({why, " '", argument, "' (see 'intersect-plot-view --help')"});
     return 2;
 }
 
-bool write_all(int fd, std::string_view bytes)
+int refuse(std::string_view why)
 {
-    while (!bytes.empty()) {
-        ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(size_t(written));
-    }
-    return true;
+    say({why, " (see 'intersect-plot-view --help')"});
+    return 2;
 }
 
-bool read_plot(const std::string& name, std::string& bytes, std::string& error)
+std::string_view shown_name(std::string_view name) { return name == "-" ? "standard input" : name; }
+
+bool read_plot(const std::string& name, std::string& bytes, int& error_number, const char*& error)
 {
-    int fd = name == "-" ? 0 : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = name == "-" ? runtime_standard_fd(0) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error_number = name == "-" ? EBADF : errno;
         return false;
     }
     struct stat status;
+    bool read_whole = false;
     if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        error = std::strerror(EISDIR);
-        close(fd);
-        return false;
-    }
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            if (fd != 0) close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(chunk, size_t(n));
-        if (bytes.size() > largest_plot) {
-            error = "larger than 256 MiB: not a plot of intersect-plot";
-            if (fd != 0) close(fd);
-            return false;
+        error_number = EISDIR;
+    } else if (S_ISREG(status.st_mode) && size_t(status.st_size) > largest_plot) {
+        error = "larger than 256 MiB: not a plot of intersect-plot";
+    } else {
+        if (S_ISREG(status.st_mode)) bytes.reserve(size_t(status.st_size));
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error_number = errno;
+                break;
+            }
+            if (n == 0) {
+                read_whole = true;
+                break;
+            }
+            if (bytes.size() + size_t(n) > largest_plot) {
+                error = "larger than 256 MiB: not a plot of intersect-plot";
+                break;
+            }
+            bytes.append(chunk, size_t(n));
         }
     }
     if (fd != 0) close(fd);
-    return true;
+    return read_whole;
 }
 
 enum class OutFormat { none, pdf, svg, png };
 
-OutFormat format_of(const std::string& name)
+OutFormat format_named(std::string_view name)
 {
-    const size_t dot = name.find_last_of('.');
-    const size_t slash = name.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return OutFormat::none;
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) c = char(std::tolower(uint8_t(c)));
-    if (extension == "pdf") return OutFormat::pdf;
-    if (extension == "svg") return OutFormat::svg;
-    if (extension == "png") return OutFormat::png;
+    std::string lower(name);
+    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+    if (lower == "pdf") return OutFormat::pdf;
+    if (lower == "svg") return OutFormat::svg;
+    if (lower == "png") return OutFormat::png;
     return OutFormat::none;
 }
 
-// Writes OUT through a temporary file in its directory, renamed over OUT once complete.
+OutFormat format_of(std::string_view name)
+{
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return OutFormat::none;
+    return format_named(name.substr(dot + 1));
+}
+
+// Writes the drawing to fd; false with the system's reason (or cairo's, where no write
+// failed) in error.
+bool write_picture(const PlotDrawing& drawing, OutFormat format, double dpi, int fd, std::string& error)
+{
+    if (format != OutFormat::svg)
+        return write_plot_cairo(drawing, format == OutFormat::pdf ? CairoFormat::pdf : CairoFormat::png, dpi, fd,
+                                error);
+    std::string svg;
+    write_plot_svg(drawing, svg);
+    const int failed = runtime_write_all(fd, svg.data(), svg.size());
+    if (failed) error = std::strerror(failed == runtime_took_nothing ? ENOSPC : failed);
+    return failed == 0;
+}
+
+// A fresh temporary file in the directory: ".ipv-" and six random letters and digits.
+int make_temporary(int directory_fd)
+{
+    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
+            for (unsigned char& r : random) r = uint8_t(std::rand());
+        }
+        char name[sizeof viewer.temporary] = ".ipv-";
+        for (size_t i = 0; i < sizeof random; ++i) name[5 + i] = letters[random[i] % (sizeof letters - 1)];
+        name[5 + sizeof random] = '\0';
+        const SignalsHeld held;
+        // Read and write as the umask allows, as any other program makes a file.
+        const int fd = openat(directory_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            std::memcpy(viewer.temporary, name, sizeof name);
+            viewer.directory_fd = directory_fd;
+            viewer.temporary_made = 1;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// Writes OUT through a temporary file in its directory, renamed over OUT once complete:
+// OUT is replaced whole or not touched.
 int write_out(const PlotDrawing& drawing, OutFormat format, double dpi, const std::string& out)
 {
-    const size_t slash = out.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "" : out.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? out : out.substr(slash + 1);
-    if (base.empty()) return fail(out + ": not a file name");
-    std::string temporary = directory + "." + base + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return fail("cannot write " + out + ": " + std::strerror(errno));
-    // A new file as any other program makes it: read and write as the umask allows.
-    const mode_t mask = umask(0);
-    umask(mask);
-    std::string error;
-    bool written = false;
-    if (fchmod(fd, 0666 & ~mask) != 0) {
-        error = std::strerror(errno);
-    } else if (format == OutFormat::svg) {
-        std::string svg;
-        write_plot_svg(drawing, svg);
-        written = write_all(fd, svg);
-        if (!written) error = std::strerror(errno);
-    } else {
-        written =
-            write_plot_cairo(drawing, format == OutFormat::pdf ? CairoFormat::pdf : CairoFormat::png, dpi, fd, error);
+    if (out == "-") {
+        const int fd = runtime_standard_fd(1);
+        std::string error = std::strerror(EBADF);
+        if (fd < 0 || !write_picture(drawing, format, dpi, fd, error))
+            return fail({"cannot write standard output: ", error});
+        return 0;
     }
+    const size_t slash = out.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+    const std::string base = slash == std::string::npos ? out : out.substr(slash + 1);
+    if (base.empty() || base == "." || base == "..") return fail({"cannot write ", out, ": not a file name"});
+    if (base.size() > longest_file_name) return fail({"cannot write ", out, ": ", std::strerror(ENAMETOOLONG)});
+    const int directory_fd = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directory_fd < 0) return fail({"cannot write ", out, ": ", std::strerror(errno)});
+    const int fd = make_temporary(directory_fd);
+    if (fd < 0) {
+        const int error_number = errno;
+        close(directory_fd);
+        return fail({"cannot write ", out, ": ", std::strerror(error_number)});
+    }
+    std::string error;
+    bool written = write_picture(drawing, format, dpi, fd, error);
     if (written && fsync(fd) != 0 && errno != EINVAL) {
         written = false;
         error = std::strerror(errno);
@@ -173,79 +282,155 @@ int write_out(const PlotDrawing& drawing, OutFormat format, double dpi, const st
         written = false;
         error = std::strerror(errno);
     }
-    if (written && rename(temporary.c_str(), out.c_str()) != 0) {
-        written = false;
-        error = std::strerror(errno);
+    if (written) {
+        const SignalsHeld held;
+        if (renameat(directory_fd, viewer.temporary, directory_fd, base.c_str()) == 0) {
+            viewer.temporary_made = 0;
+        } else {
+            written = false;
+            error = std::strerror(errno);
+        }
     }
-    if (!written) {
-        unlink(temporary.c_str());
-        return fail("cannot write " + out + ": " + error);
-    }
+    remove_temporary();
+    close(directory_fd);
+    if (!written) return fail({"cannot write ", out, ": ", error});
     return 0;
 }
 
 bool read_drawing(const std::string& plot, PlotDrawing& drawing, int& status)
 {
     std::string bytes, error;
-    if (!read_plot(plot, bytes, error) || !read_plot_stream(bytes, drawing, error)) {
-        status = fail((plot == "-" ? std::string("standard input") : plot) + ": " + error);
+    int error_number = 0;
+    const char* read_error = nullptr;
+    if (!read_plot(plot, bytes, error_number, read_error)) {
+        status = fail({shown_name(plot), ": ", read_error ? read_error : std::strerror(error_number)});
         return false;
     }
-    for (const std::string& warning : drawing.warnings)
-        std::fprintf(stderr, "%s: %s: warning: %s\n", program, plot.c_str(), warning.c_str());
+    if (!read_plot_stream(bytes, drawing, error)) {
+        status = fail({shown_name(plot), ": ", error});
+        return false;
+    }
+    for (const std::string& warning : drawing.warnings) say({shown_name(plot), ": warning: ", warning});
     return true;
+}
+
+int write_standard_output(std::string_view text)
+{
+    const int fd = runtime_standard_fd(1);
+    const int failed = fd < 0 ? EBADF : runtime_write_all(fd, text.data(), text.size());
+    if (failed == 0) return 0;
+    return fail({"standard output: ", std::strerror(failed == runtime_took_nothing ? ENOSPC : failed)});
+}
+
+struct CommandLine {
+    std::string arguments[2];
+    int count = 0;
+    bool info = false, help = false, version = false;
+    bool dpi_given = false;
+    double dpi = default_png_dpi;
+    OutFormat format = OutFormat::none;
+};
+
+// An option's value: after "=" in the same argument, or the next argument. Null when
+// there is none.
+const char* option_value(std::string_view argument, size_t name_length, int argc, char** argv, int& i)
+{
+    if (argument.size() > name_length) return argv[i] + name_length + 1;
+    if (i + 1 < argc) return argv[++i];
+    return nullptr;
+}
+
+bool option_is(std::string_view argument, std::string_view name)
+{
+    return argument == name ||
+           (argument.size() > name.size() && argument.substr(0, name.size()) == name && argument[name.size()] == '=');
+}
+
+// Takes the command line; 0 when it is one the program takes, else the refusal's status.
+int take_command_line(int argc, char** argv, CommandLine& line)
+{
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool option = !options_end && argument.size() > 1 && argument[0] == '-';
+        if (!option) {
+            if (line.count == 2) return refuse("unexpected third argument", argument);
+            line.arguments[line.count++] = std::string(argument);
+        } else if (argument == "--") {
+            options_end = true;
+        } else if (argument == "--help") {
+            line.help = true;
+        } else if (argument == "--version") {
+            line.version = true;
+        } else if (argument == "--info") {
+            line.info = true;
+        } else if (option_is(argument, "--dpi")) {
+            const char* value = option_value(argument, 5, argc, argv, i);
+            if (!value) return refuse("missing value of option", "--dpi");
+            char* end = nullptr;
+            errno = 0;
+            line.dpi = std::strtod(value, &end);
+            if (*value == '\0' || *end != '\0' || errno != 0 || !(line.dpi >= lowest_dpi && line.dpi <= highest_dpi))
+                return refuse("--dpi takes a number from 10 to 2400, not", value);
+            line.dpi_given = true;
+        } else if (option_is(argument, "--format")) {
+            const char* value = option_value(argument, 8, argc, argv, i);
+            if (!value) return refuse("missing value of option", "--format");
+            line.format = format_named(value);
+            if (line.format == OutFormat::none) return refuse("--format takes pdf, svg or png, not", value);
+        } else {
+            return refuse("unknown option", argument);
+        }
+    }
+    return 0;
+}
+
+int run(int argc, char** argv)
+{
+    CommandLine line;
+    if (const int refused = take_command_line(argc, argv, line)) return refused;
+    if (line.help) return write_standard_output(usage);
+    if (line.version) return write_standard_output(version);
+    int status = 0;
+    if (line.info) {
+        if (line.count == 0) return refuse("--info takes a PLOT");
+        if (line.count == 2) return refuse("--info takes one PLOT; unexpected argument", line.arguments[1]);
+        if (line.dpi_given || line.format != OutFormat::none)
+            say({"warning: --dpi and --format do not apply to --info; ignored"});
+        PlotDrawing drawing;
+        if (!read_drawing(line.arguments[0], drawing, status)) return status;
+        std::string report;
+        write_plot_info(drawing, report);
+        return write_standard_output(report);
+    }
+    if (line.count == 0) return refuse("missing PLOT and OUT");
+    if (line.count == 1) return refuse("missing OUT after", line.arguments[0]);
+    const std::string& out = line.arguments[1];
+    OutFormat format = line.format;
+    if (format == OutFormat::none) {
+        if (out == "-") return refuse("an OUT of - (standard output) needs --format", "-");
+        format = format_of(out);
+        if (format == OutFormat::none) return refuse("OUT's extension is none of .pdf, .svg and .png:", out);
+    }
+    if (line.dpi_given && format != OutFormat::png)
+        say({"warning: --dpi applies to PNG alone; ignored for ", format == OutFormat::pdf ? "PDF" : "SVG"});
+    PlotDrawing drawing;
+    if (!read_drawing(line.arguments[0], drawing, status)) return status;
+    return write_out(drawing, format, line.dpi, out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string arguments[3];
-    int count = 0;
-    bool info = false;
-    double dpi = default_png_dpi;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" && argc == 2) {
-            std::fwrite(usage.data(), 1, usage.size(), stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        if (argument == "--version" && argc == 2) {
-            std::fwrite(version.data(), 1, version.size(), stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        if (argument == "--info") {
-            info = true;
-        } else if (argument == "--dpi" && i + 1 < argc) {
-            char* end = nullptr;
-            dpi = std::strtod(argv[++i], &end);
-            if (*end != '\0' || !(dpi >= 10 && dpi <= 2400)) return refuse("--dpi takes a number from 10 to 2400");
-        } else if (argument == "--") {
-            for (++i; i < argc && count < 3; ++i) arguments[count++] = argv[i];
-            if (i < argc) ++count;
-            break;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return refuse("unknown option " + std::string(argument));
-        } else if (count < 3) {
-            arguments[count++] = std::string(argument);
-        } else {
-            ++count;
-        }
+    // A write beyond the file-size limit fails with EFBIG ("File too large") rather than
+    // ending the program; a closed standard descriptor stays closed to the writes.
+    runtime_start();
+    runtime_catch_termination(on_terminating_signal);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        remove_temporary();
+        return fail({"out of memory"});
     }
-    int status = 0;
-    if (info) {
-        if (count != 1) return refuse("--info takes one PLOT");
-        PlotDrawing drawing;
-        if (!read_drawing(arguments[0], drawing, status)) return status;
-        std::string report;
-        write_plot_info(drawing, report);
-        std::fwrite(report.data(), 1, report.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : fail(std::string("standard output: ") + std::strerror(errno));
-    }
-    if (count != 2) return refuse("give a PLOT and an OUT");
-    const OutFormat format = format_of(arguments[1]);
-    if (format == OutFormat::none) return refuse(arguments[1] + ": the extension is none of .pdf, .svg and .png");
-    PlotDrawing drawing;
-    if (!read_drawing(arguments[0], drawing, status)) return status;
-    return write_out(drawing, format, dpi, arguments[1]);
 }

@@ -18,34 +18,13 @@
 #include "tests/support/files.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
+#include "tests/view/scratch_dir.h"
 
 namespace {
 
 const std::string viewer = INTERSECT_PLOT_VIEW_PATH;
 
 std::string golden(const std::string& name) { return std::string(INTERSECT_SOURCE_DIR_PATH) + "/tests/golden/" + name; }
-
-// A fresh directory of the test's own, removed with everything in it at the end.
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        std::string pattern = temp_path("view_XXXXXX");
-        path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir()
-    {
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -382,15 +361,16 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
          v + "cannot write " + dir / "no/such/dir/plot.svg: No such file or directory\n"},
         {{dir / "good.plt", dir / "plot.eps"},
          2,
-         v + dir / "plot.eps: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" +
+             dir / "plot.eps' (see 'intersect-plot-view --help')\n"},
         {{dir / "good.plt", dir / "plot"},
          2,
-         v + dir / "plot: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
-        {{dir / "good.plt"}, 2, v + "give a PLOT and an OUT\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" + dir / "plot' (see 'intersect-plot-view --help')\n"},
+        {{dir / "good.plt"}, 2, v + "missing OUT after '" + dir / "good.plt' (see 'intersect-plot-view --help')\n"},
         {{"--bogus", dir / "good.plt", dir / "plot.pdf"},
          2,
-         v + "unknown option --bogus\nTry 'intersect-plot-view --help'.\n"},
-        {{"--info"}, 2, v + "--info takes one PLOT\nTry 'intersect-plot-view --help'.\n"},
+         v + "unknown option '--bogus' (see 'intersect-plot-view --help')\n"},
+        {{"--info"}, 2, v + "--info takes a PLOT (see 'intersect-plot-view --help')\n"},
     };
     // Root writes into a directory without write permission all the same.
     if (geteuid() != 0)
@@ -417,7 +397,7 @@ TEST(PlotViewProgram, StandardInputAndHelp)
     EXPECT_NE(read_file(dir / "plot.svg").find("width=\"210mm\" height=\"297mm\""), std::string::npos);
     ProcessResult help = run_process(viewer, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N] PLOT OUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N] [--format F] PLOT OUT\n", 0), 0u);
     EXPECT_NE(help.out.find("intersect-plot-view plot.plt plot.pdf && lp plot.pdf"), std::string::npos);
     ProcessResult version = run_process(viewer, {"--version"});
     EXPECT_EQ(version.status, 0);
