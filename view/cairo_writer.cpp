@@ -7,10 +7,12 @@
 #include <cairo.h>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/system/write_all.h"
 #include "view/label_text.h"
 #include "view/plot_page.h"
 #include "view/stroke_font.h"
@@ -19,25 +21,69 @@ namespace {
 
 constexpr double points_per_mm = 72 / 25.4;
 
+// Where cairo's bytes go: the descriptor, and for a PNG the pHYs chunk to insert after
+// the header chunk (cairo writes none).
 struct Sink {
     int fd;
     int error_number = 0;
+    size_t written = 0;
+    const uint8_t* insert = nullptr;
+    size_t insert_size = 0;
+    size_t insert_at = 0;
 };
+
+bool sink_write(Sink& sink, const unsigned char* data, size_t length)
+{
+    const int failed = runtime_write_all(sink.fd, data, length);
+    if (failed) sink.error_number = failed == runtime_took_nothing ? ENOSPC : failed;
+    sink.written += length;
+    return failed == 0;
+}
 
 cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length)
 {
     Sink& sink = *static_cast<Sink*>(closure);
-    while (length > 0) {
-        ssize_t written = write(sink.fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            sink.error_number = errno;
+    if (sink.insert && sink.written + length > sink.insert_at) {
+        const size_t before = sink.insert_at - sink.written;
+        const uint8_t* insert = sink.insert;
+        sink.insert = nullptr;
+        if (!sink_write(sink, data, before) || !sink_write(sink, insert, sink.insert_size))
             return CAIRO_STATUS_WRITE_ERROR;
-        }
-        data += written;
-        length -= unsigned(written);
+        data += before;
+        length -= unsigned(before);
     }
-    return CAIRO_STATUS_SUCCESS;
+    return sink_write(sink, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// A PNG's 8-byte signature and its IHDR chunk: the pHYs chunk goes right after them.
+constexpr size_t png_header_size = 8 + 4 + 4 + 13 + 4;
+constexpr size_t png_phys_chunk_size = 4 + 4 + 9 + 4;
+
+void put_big_endian(uint32_t value, uint8_t* at)
+{
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (24 - 8 * i));
+}
+
+uint32_t png_crc(const uint8_t* bytes, size_t count)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The PNG chunk that tells other programs the image's resolution, in pixels per metre.
+void png_phys_chunk(double dpi, uint8_t (&chunk)[png_phys_chunk_size])
+{
+    const uint32_t per_metre = uint32_t(std::lround(dpi / 0.0254));
+    put_big_endian(9, chunk);
+    std::memcpy(chunk + 4, "pHYs", 4);
+    put_big_endian(per_metre, chunk + 8);
+    put_big_endian(per_metre, chunk + 12);
+    chunk[16] = 1;  // the unit is the metre
+    put_big_endian(png_crc(chunk + 4, 4 + 9), chunk + 17);
 }
 
 void stroke_path(cairo_t* cr, const PlotStroke& stroke)
@@ -132,6 +178,11 @@ bool write_plot_cairo(const PlotDrawing& drawing, CairoFormat format, double png
     draw(cr, drawing, page, pixels_per_mm, false);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
+    uint8_t phys[png_phys_chunk_size];
+    png_phys_chunk(png_dpi, phys);
+    sink.insert = phys;
+    sink.insert_size = sizeof phys;
+    sink.insert_at = png_header_size;
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, write_to_sink, &sink);
     cairo_surface_destroy(surface);
     return !cairo_failed(status, sink, error);

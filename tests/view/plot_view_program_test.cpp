@@ -317,7 +317,7 @@ TEST(PlotViewProgram, InfoTellsWhatPlottingTakes)
     EXPECT_EQ(lines[4].substr(0, 39), "  7  light grey     #AAAAAA       58   ");
     EXPECT_EQ(lines[5], "  8  dark grey      #555555        3      1407.6 mm");
     EXPECT_EQ(lines[8], "Labels: 6, 250 characters, in pen 3");
-    EXPECT_EQ(lines[9], "Pen changes: 4");
+    EXPECT_EQ(lines[9], "Pen changes: 5") << "pens 1, 8, 7, 2 and 3 taken in turn";
     EXPECT_EQ(lines[10].rfind("Estimated plotting time: ", 0), 0u);
     EXPECT_NE(lines[10].find("at 20 cm/s (the stream's VS)"), std::string::npos);
 }
