@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/screen/screen.h"
+#include "platform/base/palette.h"
 
 namespace {
 
 constexpr double a4_short_mm = 210;
 constexpr double a4_long_mm = 297;
-constexpr double plot_area_short = 7910;  // plotter units
-constexpr double plot_area_long = 10860;
 
 const char* const colour_names[16] = {
     "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr char esc = 0x1B;
-constexpr char etx = 0x03;
+constexpr char esc = char(plot_esc);
+constexpr char etx = char(plot_etx);
 constexpr double largest_number = 1073741823.0;  // HP-GL/2's coordinate range, ±2^30
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -7,11 +7,8 @@
 #include <string_view>
 #include <vector>
 
-constexpr double plotter_units_per_mm = 40.0;
-constexpr double default_pen_width_mm = 0.35;  // PW without a width
-// SI without a size: the characters of the default size, in cm.
-constexpr double default_char_width_cm = 0.19;
-constexpr double default_char_height_cm = 0.27;
+#include "platform/base/plotter_format.h"
+
 // A label's characters stand in fixed cells: each moves on by 1.5 character widths.
 constexpr double label_advance_per_width = 1.5;
 
