@@ -1,6 +1,5 @@
 // intersect-plot-view: draws an HP-GL/2 plot of intersect-plot as PDF, SVG or PNG at true
 // size, or tells what plotting it takes (--info).
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -16,9 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/plot_view_command_line.h"
 #include "platform/system/runtime.h"
 #include "platform/system/write_all.h"
-#include "platform/system/write_escaped.h"
 #include "view/cairo_writer.h"
 #include "view/plot_info.h"
 #include "view/plot_stream.h"
@@ -33,9 +32,6 @@
 
 namespace {
 
-constexpr std::string_view program = "intersect-plot-view";
-constexpr double default_png_dpi = 150;
-constexpr double lowest_dpi = 10, highest_dpi = 2400;
 constexpr size_t largest_plot = size_t(256) << 20;
 constexpr size_t longest_file_name = 255;
 
@@ -118,34 +114,10 @@ struct SignalsHeld {
     ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
 };
 
-// One line on standard error: the program's name and the text, its control characters
-// escaped. Allocates nothing.
-void say(std::initializer_list<std::string_view> parts)
-{
-    runtime_write_all(2, program.data(), program.size());
-    runtime_write_all(2, ": ", 2);
-    for (const std::string_view part : parts) runtime_write_escaped(2, part);
-    runtime_write_all(2, "\n", 1);
-}
-
 int fail(std::initializer_list<std::string_view> parts)
 {
-    say(parts);
+    plot_view_say(parts);
     return 1;
-}
-
-// A command line the program does not take, in the form of the other programs: what is
-// wrong, the argument in quotes, and where to look.
-int refuse(std::string_view why, std::string_view argument)
-{
-    say({why, " '", argument, "' (see 'intersect-plot-view --help')"});
-    return 2;
-}
-
-int refuse(std::string_view why)
-{
-    say({why, " (see 'intersect-plot-view --help')"});
-    return 2;
 }
 
 std::string_view shown_name(std::string_view name) { return name == "-" ? "standard input" : name; }
@@ -188,32 +160,12 @@ bool read_plot(const std::string& name, std::string& bytes, int& error_number, c
     return read_whole;
 }
 
-enum class OutFormat { none, pdf, svg, png };
-
-OutFormat format_named(std::string_view name)
-{
-    std::string lower(name);
-    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
-    if (lower == "pdf") return OutFormat::pdf;
-    if (lower == "svg") return OutFormat::svg;
-    if (lower == "png") return OutFormat::png;
-    return OutFormat::none;
-}
-
-OutFormat format_of(std::string_view name)
-{
-    const size_t dot = name.find_last_of('.');
-    const size_t slash = name.find_last_of('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return OutFormat::none;
-    return format_named(name.substr(dot + 1));
-}
-
 // Writes the drawing to fd; false with the system's reason (or cairo's, where no write
 // failed) in error.
-bool write_picture(const PlotDrawing& drawing, OutFormat format, double dpi, int fd, std::string& error)
+bool write_picture(const PlotDrawing& drawing, PlotViewFormat format, double dpi, int fd, std::string& error)
 {
-    if (format != OutFormat::svg)
-        return write_plot_cairo(drawing, format == OutFormat::pdf ? CairoFormat::pdf : CairoFormat::png, dpi, fd,
+    if (format != PlotViewFormat::svg)
+        return write_plot_cairo(drawing, format == PlotViewFormat::pdf ? CairoFormat::pdf : CairoFormat::png, dpi, fd,
                                 error);
     std::string svg;
     write_plot_svg(drawing, svg);
@@ -250,7 +202,7 @@ int make_temporary(int directory_fd)
 
 // Writes OUT through a temporary file in its directory, renamed over OUT once complete:
 // OUT is replaced whole or not touched.
-int write_out(const PlotDrawing& drawing, OutFormat format, double dpi, const std::string& out)
+int write_out(const PlotDrawing& drawing, PlotViewFormat format, double dpi, const std::string& out)
 {
     if (out == "-") {
         const int fd = runtime_standard_fd(1);
@@ -310,7 +262,7 @@ bool read_drawing(const std::string& plot, PlotDrawing& drawing, int& status)
         status = fail({shown_name(plot), ": ", error});
         return false;
     }
-    for (const std::string& warning : drawing.warnings) say({shown_name(plot), ": warning: ", warning});
+    for (const std::string& warning : drawing.warnings) plot_view_say({shown_name(plot), ": warning: ", warning});
     return true;
 }
 
@@ -322,101 +274,19 @@ int write_standard_output(std::string_view text)
     return fail({"standard output: ", std::strerror(failed == runtime_took_nothing ? ENOSPC : failed)});
 }
 
-struct CommandLine {
-    std::string arguments[2];
-    int count = 0;
-    bool info = false, help = false, version = false;
-    bool dpi_given = false;
-    double dpi = default_png_dpi;
-    OutFormat format = OutFormat::none;
-};
-
-// An option's value: after "=" in the same argument, or the next argument. Null when
-// there is none.
-const char* option_value(std::string_view argument, size_t name_length, int argc, char** argv, int& i)
-{
-    if (argument.size() > name_length) return argv[i] + name_length + 1;
-    if (i + 1 < argc) return argv[++i];
-    return nullptr;
-}
-
-bool option_is(std::string_view argument, std::string_view name)
-{
-    return argument == name ||
-           (argument.size() > name.size() && argument.substr(0, name.size()) == name && argument[name.size()] == '=');
-}
-
-// Takes the command line; 0 when it is one the program takes, else the refusal's status.
-int take_command_line(int argc, char** argv, CommandLine& line)
-{
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const bool option = !options_end && argument.size() > 1 && argument[0] == '-';
-        if (!option) {
-            if (line.count == 2) return refuse("unexpected third argument", argument);
-            line.arguments[line.count++] = std::string(argument);
-        } else if (argument == "--") {
-            options_end = true;
-        } else if (argument == "--help") {
-            line.help = true;
-        } else if (argument == "--version") {
-            line.version = true;
-        } else if (argument == "--info") {
-            line.info = true;
-        } else if (option_is(argument, "--dpi")) {
-            const char* value = option_value(argument, 5, argc, argv, i);
-            if (!value) return refuse("missing value of option", "--dpi");
-            char* end = nullptr;
-            errno = 0;
-            line.dpi = std::strtod(value, &end);
-            if (*value == '\0' || *end != '\0' || errno != 0 || !(line.dpi >= lowest_dpi && line.dpi <= highest_dpi))
-                return refuse("--dpi takes a number from 10 to 2400, not", value);
-            line.dpi_given = true;
-        } else if (option_is(argument, "--format")) {
-            const char* value = option_value(argument, 8, argc, argv, i);
-            if (!value) return refuse("missing value of option", "--format");
-            line.format = format_named(value);
-            if (line.format == OutFormat::none) return refuse("--format takes pdf, svg or png, not", value);
-        } else {
-            return refuse("unknown option", argument);
-        }
-    }
-    return 0;
-}
-
 int run(int argc, char** argv)
 {
-    CommandLine line;
-    if (const int refused = take_command_line(argc, argv, line)) return refused;
+    PlotViewCommandLine line;
+    if (const int refused = plot_view_take_command_line(argc, argv, line)) return refused;
     if (line.help) return write_standard_output(usage);
     if (line.version) return write_standard_output(version);
     int status = 0;
-    if (line.info) {
-        if (line.count == 0) return refuse("--info takes a PLOT");
-        if (line.count == 2) return refuse("--info takes one PLOT; unexpected argument", line.arguments[1]);
-        if (line.dpi_given || line.format != OutFormat::none)
-            say({"warning: --dpi and --format do not apply to --info; ignored"});
-        PlotDrawing drawing;
-        if (!read_drawing(line.arguments[0], drawing, status)) return status;
-        std::string report;
-        write_plot_info(drawing, report);
-        return write_standard_output(report);
-    }
-    if (line.count == 0) return refuse("missing PLOT and OUT");
-    if (line.count == 1) return refuse("missing OUT after", line.arguments[0]);
-    const std::string& out = line.arguments[1];
-    OutFormat format = line.format;
-    if (format == OutFormat::none) {
-        if (out == "-") return refuse("an OUT of - (standard output) needs --format", "-");
-        format = format_of(out);
-        if (format == OutFormat::none) return refuse("OUT's extension is none of .pdf, .svg and .png:", out);
-    }
-    if (line.dpi_given && format != OutFormat::png)
-        say({"warning: --dpi applies to PNG alone; ignored for ", format == OutFormat::pdf ? "PDF" : "SVG"});
     PlotDrawing drawing;
-    if (!read_drawing(line.arguments[0], drawing, status)) return status;
-    return write_out(drawing, format, line.dpi, out);
+    if (!read_drawing(line.plot, drawing, status)) return status;
+    if (!line.info) return write_out(drawing, line.format, line.dpi, line.out);
+    std::string report;
+    write_plot_info(drawing, report);
+    return write_standard_output(report);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(PlotViewHostile, FileSizeLimitKeepsOut)
             setrlimit(RLIMIT_FSIZE, &limit);
         });
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, v + "cannot write " + dir / name + ": File too large\n");
+        EXPECT_EQ(without_coverage_lines(run.err), v + "cannot write " + dir / name + ": File too large\n");
         EXPECT_TRUE(read_file(dir / name) == "kept") << "OUT replaced";
         EXPECT_FALSE(temporary_in(dir));
     }
