@@ -18,9 +18,11 @@
 #include "app/plot_view_command_line.h"
 #include "platform/system/runtime.h"
 #include "platform/system/write_all.h"
-#include "view/cairo_writer.h"
+#include "view/pdf_writer.h"
 #include "view/plot_info.h"
+#include "view/plot_page.h"
 #include "view/plot_stream.h"
+#include "view/png_writer.h"
 #include "view/svg_writer.h"
 
 #ifndef INTERSECT_VERSION
@@ -160,18 +162,14 @@ bool read_plot(const std::string& name, std::string& bytes, int& error_number, c
     return read_whole;
 }
 
-// Writes the drawing to fd; false with the system's reason (or cairo's, where no write
-// failed) in error.
+// Writes the drawing to fd; false with the system's reason in error.
 bool write_picture(const PlotDrawing& drawing, PlotViewFormat format, double dpi, int fd, std::string& error)
 {
-    if (format != PlotViewFormat::svg)
-        return write_plot_cairo(drawing, format == PlotViewFormat::pdf ? CairoFormat::pdf : CairoFormat::png, dpi, fd,
-                                error);
-    std::string svg;
-    write_plot_svg(drawing, svg);
-    const int failed = runtime_write_all(fd, svg.data(), svg.size());
-    if (failed) error = std::strerror(failed == runtime_took_nothing ? ENOSPC : failed);
-    return failed == 0;
+    PlotPage page;
+    plot_page_of(drawing, page);
+    if (format == PlotViewFormat::svg) return write_plot_svg(drawing, page, fd, error);
+    if (format == PlotViewFormat::pdf) return write_plot_pdf(drawing, page, fd, error);
+    return write_plot_png(drawing, page, dpi, fd, error);
 }
 
 // A fresh temporary file in the directory: ".ipv-" and six random letters and digits.

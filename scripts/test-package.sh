@@ -45,7 +45,7 @@ done
 echo "the installed README and notes: every link leads to a file of the package"
 
 no_display="BGI Error: Graphics not initialized (use InitGraph)"
-for program in intersect intersect-plot; do
+for program in intersect intersect-plot intersect-plot-view; do
   installed="$root/usr/bin/$program"
   # Every library the program needs is found on this system.
   missing=$(ldd "$installed" | grep 'not found' || true)
@@ -82,11 +82,11 @@ for program in intersect intersect-plot; do
   man -M "$root/usr/share/man" -w "$program" >/dev/null 2>&1 || fail "man does not find $program(1) in the package"
 done
 # The viewer: its libraries found, --version and --help, the golden plot drawn as a PDF
-# page; cairo is its alone, the two window programs do not load it.
+# page; it draws without cairo, and no program of the package loads it.
 viewer="$root/usr/bin/intersect-plot-view"
 missing=$(ldd "$viewer" | grep 'not found' || true)
 [[ -z "$missing" ]] || fail "intersect-plot-view misses libraries: $missing"
-for program in intersect intersect-plot; do
+for program in intersect intersect-plot intersect-plot-view; do
   ! ldd "$root/usr/bin/$program" | grep -q libcairo || fail "$program loads cairo"
 done
 [[ "$(timeout 10 "$viewer" --version </dev/null | sed -n 1p)" == "intersect-plot-view 1.0" ]] ||
@@ -98,7 +98,7 @@ timeout 30 "$viewer" tests/golden/intersect-plot-o0.plt "$work/plot.pdf" </dev/n
   fail "intersect-plot-view did not draw the golden plot"
 [[ "$(head -c 5 "$work/plot.pdf")" == "%PDF-" ]] || fail "intersect-plot-view wrote no PDF"
 man -M "$root/usr/share/man" -w intersect-plot-view >/dev/null 2>&1 || fail "man does not find intersect-plot-view(1) in the package"
-echo "intersect-plot-view: its libraries, --version, --help and a PDF: ok; cairo is its alone"
+echo "intersect-plot-view: its libraries, --version, --help and a PDF: ok; no cairo"
 
 desktop-file-validate "$root/usr/share/applications/intersect.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.intersect.metainfo.xml" >/dev/null ||

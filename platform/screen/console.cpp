@@ -238,6 +238,7 @@ int read_line(int fd, LineReader& r)
 int console_read_line(Text255& line)
 {
     line.len = 0;
+    keyboard_catch_console_break(true);
     backend_console_input();
     LineReader reader{line, 0, false};
     const int err = read_line(runtime_standard_fd(0), reader);

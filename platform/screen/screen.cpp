@@ -9,6 +9,7 @@
 #include "platform/screen/backend.h"
 #include "platform/screen/font.h"
 #include "platform/screen/graph.h"
+#include "platform/screen/keyboard.h"
 #include "platform/system/fp_traps.h"
 #include "platform/system/record.h"
 #include "platform/system/runtime.h"
@@ -225,7 +226,9 @@ void keep_text(int16_t x, int16_t y, std::string_view text)
 
 void graph_detect(int16_t& driver, int16_t& mode)
 {
-    if (!backend_detect(driver, mode)) {
+    if (backend_detect(driver, mode)) {
+        keyboard_catch_console_break(false);
+    } else {
         driver = graph_driver_none;
         mode = 0;
     }

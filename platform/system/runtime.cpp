@@ -27,6 +27,7 @@ struct RuntimeState {
     bool started;
     bool closed_at_start[3];           // standard descriptors that stand on /dev/null
     void (*termination_handler)(int);  // the one runtime_catch_termination installed
+    void (*break_handler)();           // the one runtime_catch_break installed
 };
 
 RuntimeState runtime;
@@ -83,6 +84,25 @@ void runtime_catch_termination(void (*handler)(int))
         if (sigaction(sig, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL)
             sigaction(sig, &action, nullptr);
     });
+}
+
+namespace {
+
+void on_interrupt(int) { runtime.break_handler(); }
+
+}  // namespace
+
+void runtime_catch_break(void (*on_break)(), bool interrupt_calls)
+{
+    struct sigaction found {};
+    if (sigaction(SIGINT, nullptr, &found) != 0) return;
+    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
+    runtime.break_handler = on_break;
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = interrupt_calls ? 0 : SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
 }
 
 void runtime_terminating_signal(int sig)

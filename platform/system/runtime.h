@@ -43,8 +43,15 @@ void runtime_start();
 // call with EBADF, as the closed descriptor did) for one found closed.
 int runtime_standard_fd(int fd);
 
+// The console's break: the terminal's Ctrl+C (SIGINT) calls on_break, from a signal
+// handler, so on_break must be async-signal-safe. A SIGINT the program was started with
+// ignored (`cmd &` in a script) stays ignored. With interrupt_calls a system call under way
+// when it comes fails with EINTR (the prompt's read sees the break at once); without, it
+// is restarted. Called again, it only changes that choice.
+void runtime_catch_break(void (*on_break)(), bool interrupt_calls);
+
 // The signals that end a program by default and that it may catch: SIGHUP, SIGINT (until
-// the window makes it the Ctrl-Break), SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+// the screen makes it the keyboard's break), SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
 // SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals. Left
 // out: SIGPIPE and SIGXFSZ, which the write path turns into error numbers, and the
 // faults of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS,

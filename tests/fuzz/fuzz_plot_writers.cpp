@@ -1,6 +1,6 @@
 // The viewer's writers on whatever the reader accepts: the PDF, the PNG (at the lowest
-// resolution, so that a run stays short) and the SVG are each written whole, or the cairo
-// writer says why not; never a crash, a hang or a leak.
+// resolution, so that a run stays short) and the SVG are each written whole to a file that
+// takes everything; never a crash, a hang or a leak.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +10,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "view/cairo_writer.h"
+#include "view/pdf_writer.h"
+#include "view/plot_page.h"
 #include "view/plot_stream.h"
+#include "view/png_writer.h"
 #include "view/svg_writer.h"
 
 namespace {
@@ -39,21 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PlotDrawing drawing;
     std::string error;
     if (!read_plot_stream(bytes, drawing, error)) return 0;
+    PlotPage page;
+    plot_page_of(drawing, page);
     static const int memory = memfd_create("picture", 0);
-    for (const CairoFormat format : {CairoFormat::pdf, CairoFormat::png}) {
+    enum Kind { pdf, png, svg };
+    for (const Kind kind : {pdf, png, svg}) {
         if (ftruncate(memory, 0) != 0 || lseek(memory, 0, SEEK_SET) != 0) std::abort();
         error.clear();
-        if (!write_plot_cairo(drawing, format, 10, memory, error)) {
-            if (error.empty()) fail("failed without a reason");
-            continue;
-        }
+        const bool written = kind == pdf   ? write_plot_pdf(drawing, page, memory, error)
+                             : kind == png ? write_plot_png(drawing, page, 10, memory, error)
+                                           : write_plot_svg(drawing, page, memory, error);
+        if (!written) fail("a picture not written to a file that takes everything");
         const std::string head = written_head(memory, 41);
-        if (format == CairoFormat::pdf && head.rfind("%PDF-", 0) != 0) fail("a PDF without its header");
-        if (format == CairoFormat::png && (head.rfind("\x89PNG\r\n\x1a\n", 0) != 0 || head.find("pHYs") != 37))
+        if (kind == pdf && head.rfind("%PDF-", 0) != 0) fail("a PDF without its header");
+        if (kind == png && (head.rfind("\x89PNG\r\n\x1a\n", 0) != 0 || head.find("pHYs") != 37))
             fail("a PNG without its signature or its resolution after the header");
+        if (kind == svg && head.rfind("<?xml", 0) != 0) fail("an SVG without its declaration");
     }
-    std::string svg;
-    write_plot_svg(drawing, svg);
-    if (svg.size() < 7 || svg.compare(svg.size() - 7, 7, "</svg>\n") != 0) fail("an SVG document cut short");
     return 0;
 }

@@ -49,6 +49,17 @@ std::string slow_plot()
     return plot + "PU;SP0;";
 }
 
+// Standard error without the coverage build's own complaints: its counts, too, are
+// written at the end and do not fit under a file-size limit.
+std::string without_coverage_lines(const std::string& err)
+{
+    std::string kept;
+    for (const std::string& line : lines_of(err))
+        if (line.rfind("libgcov profiling error:", 0) != 0) kept += line + "\n";
+    return kept;
+}
+
+// A file the viewer made beside OUT: every name it writes first is hidden.
 bool temporary_in(const ScratchDir& dir)
 {
     for (const std::string& name : dir.files())

@@ -4,7 +4,6 @@
 #include <SDL2/SDL.h>
 
 #include <cerrno>  // program_invocation_short_name
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -35,24 +34,6 @@ struct WindowState {
 };
 
 WindowState win;
-
-// SIGINT from the terminal (Ctrl+C) is the keyboard's Ctrl-Break, from the prompt and
-// from graphics detection on; SIGINT the parent ignores (`cmd &` in a script) stays
-// ignored. At the prompt the read is interrupted (no SA_RESTART), so the console sees the
-// break at once; in the window's wait SDL's calls are restarted.
-void on_interrupt(int) { keyboard_break(); }
-
-void catch_interrupt(bool interrupt_calls)
-{
-    struct sigaction found {};
-    if (sigaction(SIGINT, nullptr, &found) != 0) return;
-    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = on_interrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = interrupt_calls ? 0 : SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-}
 
 bool set_in_environment(const char* name)
 {
@@ -343,7 +324,6 @@ bool backend_detect(int16_t& driver, int16_t& mode)
         if (!win.wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (driver_name && std::strcmp(driver_name, "x11") == 0) catch_lost_x_connection();
         win.video_on = true;
-        catch_interrupt(false);
     }
     driver = graph_driver_vga;
     mode = graph_mode_vga_hi;
@@ -419,5 +399,8 @@ void backend_close()
     win.video_on = false;
 }
 
-// Standard input is the terminal's: its Ctrl+C at the prompt is the keyboard's break.
-void backend_console_input() { catch_interrupt(true); }
+// A person at the terminal or in the window: the console's Ctrl+C is the keyboard's break.
+const bool backend_console_break = true;
+
+// Standard input is the terminal's.
+void backend_console_input() {}

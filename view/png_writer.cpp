@@ -1,0 +1,224 @@
+// The raster: a band of rows at a time, white, then every piece of ink that reaches into
+// it, then the band to libpng. A pen of radius r covers a pixel by the part of the pixel's
+// width, across the line through its centre, that lies within r of the line: the exact
+// area for a straight edge, a soft edge of one pixel everywhere, thin pens as faint as
+// they are thin. The band holds at most band_bytes, whatever the dpi; every band walks the
+// ink once more, which costs little beside the drawing.
+#include "view/png_writer.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "view/out_buffer.h"
+#include "view/plot_ink.h"
+
+namespace {
+
+constexpr size_t band_bytes = size_t(16) << 20;
+constexpr int coverage_steps = 4096;
+constexpr double thin_pen_radius = 8;  // pixels; a wider pen's edge takes the root each pixel
+
+// How much of a pixel's width, across the pen's edge, lies within the pen of radius r when
+// its centre stands d from the pen's path.
+double across_of(double d, double r) { return std::min(std::min(d + 0.5, r) - std::max(d - 0.5, -r), 1.0); }
+
+struct Band {
+    uint8_t* rgb;
+    int width, top, rows;  // the band's rows: top .. top + rows - 1 of the image
+    // The plot area's clip (and half the widest pen beyond it), in pixels.
+    double clip_left, clip_top, clip_right, clip_bottom;
+    int whole_left, whole_right;  // the columns wholly inside the clip
+    // A thin pen's coverage (of 256) by the squared distance of a pixel centre, for the
+    // radius it was made for: no root taken a pixel.
+    double table_radius, table_step;
+    uint16_t coverage[coverage_steps + 1];
+};
+
+// How much of the pixel [x, x + 1) lies in [low, high).
+double overlap(double x, double low, double high)
+{
+    return std::clamp(std::min(x + 1, high) - std::max(x, low), 0.0, 1.0);
+}
+
+// The ink over the pixel by coverage of 256.
+void blend(uint8_t* pixel, const PenColour& colour, int coverage)
+{
+    const int ink[3] = {colour.r, colour.g, colour.b};
+    for (int c = 0; c < 3; ++c) pixel[c] = uint8_t(pixel[c] + (((ink[c] - pixel[c]) * coverage + 128) >> 8));
+}
+
+void make_coverage_table(Band& band, double r)
+{
+    const double reach = r + 0.5;
+    band.table_radius = r;
+    band.table_step = reach * reach / coverage_steps;
+    for (int i = 0; i <= coverage_steps; ++i)
+        band.coverage[i] = uint16_t(std::lround(256 * std::max(0.0, across_of(std::sqrt(i * band.table_step), r))));
+}
+
+// The round-tipped line from a to b (pixels; a dot where they meet) of radius r.
+void draw_line(Band& band, double ax, double ay, double bx, double by, double r, const PenColour& colour)
+{
+    const double reach = r + 0.5;  // the farthest pixel centre that the ink touches
+    const double outside_squared = reach * reach;
+    // Pixel centres this near are wholly within the pen (a pen of a pixel's width or more).
+    const double solid_squared = r >= 0.5 ? (r - 0.5) * (r - 0.5) : -1;
+    const bool thin = r < thin_pen_radius;
+    if (thin && r != band.table_radius) make_coverage_table(band, r);
+    const double inverse_step = thin ? 1 / band.table_step : 0;
+    const double dx = bx - ax, dy = by - ay;
+    const double length_squared = dx * dx + dy * dy;
+    const double length = std::sqrt(length_squared);
+    const double inverse_length_squared = length_squared > 0 ? 1 / length_squared : 0;
+    const int first_row =
+        std::max({band.top, int(std::ceil(std::min(ay, by) - reach - 0.5)), int(std::floor(band.clip_top))});
+    const int last_row = std::min({band.top + band.rows - 1, int(std::floor(std::max(ay, by) + reach - 0.5)),
+                                   int(std::ceil(band.clip_bottom)) - 1});
+    const double box_left = std::max(std::min(ax, bx) - reach, std::floor(band.clip_left) + 0.5);
+    const double box_right = std::min(std::max(ax, bx) + reach, std::ceil(band.clip_right) - 0.5);
+    for (int row = first_row; row <= last_row; ++row) {
+        const double cy = row + 0.5;
+        double low = box_left, high = box_right;
+        // Within reach of the line through a and b: a strip across the row.
+        if (std::fabs(dy) * 1e6 > length) {
+            const double centre = ax + (cy - ay) * dx / dy;
+            const double half = reach * length / std::fabs(dy);
+            low = std::max(low, centre - half);
+            high = std::min(high, centre + half);
+        }
+        const int first = std::max(0, int(std::ceil(low - 0.5)));
+        const int last = std::min(band.width - 1, int(std::floor(high - 0.5)));
+        const double row_clip = overlap(row, band.clip_top, band.clip_bottom);
+        uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
+        // Where along the line each pixel centre stands, 0 at a and 1 at b.
+        const double t_step = dx * inverse_length_squared;
+        double t_run = ((first + 0.5 - ax) * dx + (cy - ay) * dy) * inverse_length_squared;
+        for (int x = first; x <= last; ++x, t_run += t_step) {
+            const double cx = x + 0.5;
+            const double t = std::clamp(t_run, 0.0, 1.0);
+            const double ex = cx - (ax + t * dx), ey = cy - (ay + t * dy);
+            const double d_squared = ex * ex + ey * ey;
+            if (d_squared >= outside_squared) continue;
+            int coverage = 256;  // the whole pixel's width within the pen
+            if (d_squared > solid_squared)
+                coverage = thin ? band.coverage[int(d_squared * inverse_step + 0.5)]
+                                : int(std::lround(256 * std::max(0.0, across_of(std::sqrt(d_squared), r))));
+            double clip = row_clip;
+            if (x < band.whole_left || x > band.whole_right) clip *= overlap(x, band.clip_left, band.clip_right);
+            if (clip < 1) coverage = int(coverage * clip + 0.5);
+            if (coverage > 0) blend(pixels + size_t(x) * 3, colour, coverage);
+        }
+    }
+}
+
+void draw_band(Band& band, const PlotDrawing& drawing, const PlotPage& page, double pixels_per_mm)
+{
+    std::memset(band.rgb, 0xFF, size_t(band.rows) * size_t(band.width) * 3);
+    const double scale = pixels_per_mm / plotter_units_per_mm;  // pixels per plotter unit
+    const double left = page.area_left_mm * pixels_per_mm;
+    const double bottom = (page.height_mm - page.area_bottom_mm) * pixels_per_mm;
+    InkWalk walk;
+    ink_walk_start(drawing, page, walk);
+    InkPiece piece;
+    int pen = -1;
+    PenColour colour{0, 0, 0};
+    while (next_ink_piece(walk, piece)) {
+        if (piece.width <= 0) continue;  // no ink
+        if (piece.pen != pen) pen_colour_of(pen = piece.pen, colour);
+        const double r = piece.width * scale / 2;
+        double ax = left + piece.points[0].x * scale, ay = bottom - piece.points[0].y * scale;
+        if (piece.count == 1) draw_line(band, ax, ay, ax, ay, r, colour);
+        for (size_t i = 1; i < piece.count; ++i) {
+            const double bx = left + piece.points[i].x * scale, by = bottom - piece.points[i].y * scale;
+            draw_line(band, ax, ay, bx, by, r, colour);
+            ax = bx, ay = by;
+        }
+    }
+}
+
+struct PngSink {
+    int fd;
+    int error_number;
+};
+
+void write_to_sink(png_structp png, png_bytep data, size_t length)
+{
+    PngSink& sink = *static_cast<PngSink*>(png_get_io_ptr(png));
+    if (sink.error_number) return;
+    if (!write_all(sink.fd, std::string_view(reinterpret_cast<const char*>(data), length))) {
+        sink.error_number = errno;
+        png_error(png, "write");
+    }
+}
+
+void flush_sink(png_structp) {}
+
+// libpng's errors end the image, without words on standard error: the caller says why.
+void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warned(png_structp, png_const_charp) {}
+
+// libpng's part, kept apart so that its error return (a long jump) passes over no object
+// that needs its destructor. False when libpng fails.
+bool write_png(png_structp png, png_infop info, Band& band, const PlotDrawing& drawing, const PlotPage& page,
+               double dpi, int height)
+{
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, png_uint_32(band.width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_uint_32 per_metre = png_uint_32(std::lround(dpi / 0.0254));
+    png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (band.top = 0; band.top < height; band.top += band.rows) {
+        band.rows = std::min(band.rows, height - band.top);
+        draw_band(band, drawing, page, dpi / 25.4);
+        for (int row = 0; row < band.rows; ++row) png_write_row(png, band.rgb + size_t(row) * size_t(band.width) * 3);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error)
+{
+    const double pixels_per_mm = dpi / 25.4;
+    const int width = int(std::lround(page.width_mm * pixels_per_mm));
+    const int height = int(std::lround(page.height_mm * pixels_per_mm));
+    if (width <= 0 || height <= 0) {
+        error = "no image at this resolution";
+        return false;
+    }
+    auto band_holder = std::make_unique<Band>();
+    Band& band = *band_holder;
+    band.table_radius = -1;
+    band.width = width;
+    band.rows = int(std::clamp(band_bytes / (size_t(width) * 3), size_t(1), size_t(height)));
+    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(width) * 3);
+    band.rgb = rgb.data();
+    const double scale = pixels_per_mm / plotter_units_per_mm;
+    const double margin = ink_margin_of(drawing, page);
+    band.clip_left = page.area_left_mm * pixels_per_mm - margin * scale;
+    band.clip_right = band.clip_left + (page.area_width + 2 * margin) * scale;
+    band.clip_bottom = (page.height_mm - page.area_bottom_mm) * pixels_per_mm + margin * scale;
+    band.clip_top = band.clip_bottom - (page.area_height + 2 * margin) * scale;
+    band.whole_left = int(std::ceil(band.clip_left));
+    band.whole_right = int(std::floor(band.clip_right)) - 1;
+
+    PngSink sink{fd, 0};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (info) {
+        png_set_write_fn(png, &sink, write_to_sink, flush_sink);
+        written = write_png(png, info, band, drawing, page, dpi, height);
+    }
+    png_destroy_write_struct(&png, &info);
+    if (!written) error = sink.error_number ? std::strerror(sink.error_number) : "the PNG could not be made";
+    return written;
+}
