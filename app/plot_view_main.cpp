@@ -62,6 +62,9 @@ constexpr std::string_view usage =
     "\n"
     "To print the plot on any printer (lp is in cups-client, and needs a print queue):\n"
     "  intersect-plot-view plot.plt plot.pdf && lp plot.pdf\n"
+    "Without a display, the built-in plot's stream is there to view and print:\n"
+    "  intersect-plot-view " INTERSECT_DOC_DIR
+    "/examples/intersect-plot.plt plot.pdf\n"
     "\n"
     "Exit status: 0 done, 1 PLOT unreadable or not a complete plot, or OUT not\n"
     "written, 2 a wrong command line; a signal that ends it, as that signal.\n"
