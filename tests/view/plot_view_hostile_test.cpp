@@ -49,16 +49,6 @@ std::string slow_plot()
     return plot + "PU;SP0;";
 }
 
-// Standard error without the coverage build's own complaints: its counts, too, are
-// written at the end and do not fit under a file-size limit.
-std::string without_coverage_lines(const std::string& err)
-{
-    std::string kept;
-    for (const std::string& line : lines_of(err))
-        if (line.rfind("libgcov profiling error:", 0) != 0) kept += line + "\n";
-    return kept;
-}
-
 // A file the viewer made beside OUT: every name it writes first is hidden.
 bool temporary_in(const ScratchDir& dir)
 {
@@ -121,11 +111,12 @@ TEST(PlotViewHostile, FileSizeLimitKeepsOut)
         SCOPED_TRACE(name);
         write_bytes(dir / name, "kept");
         const ProcessResult run = run_process(viewer, {dir / "plot.plt", dir / name}, {}, [] {
-            const rlimit limit{4096, 4096};
+            // A soft limit alone: the coverage build raises it again to write its counts.
+            const rlimit limit{4096, RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &limit);
         });
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(without_coverage_lines(run.err), v + "cannot write " + dir / name + ": File too large\n");
+        EXPECT_EQ(run.err, v + "cannot write " + dir / name + ": File too large\n");
         EXPECT_TRUE(read_file(dir / name) == "kept") << "OUT replaced";
         EXPECT_FALSE(temporary_in(dir));
     }
