@@ -94,11 +94,13 @@ done
 timeout 10 "$viewer" --help </dev/null | grep -q "/usr/share/doc/intersect/docs/plot-view.md" ||
   fail "intersect-plot-view --help does not point at the installed notes"
 [[ -f "$root/usr/share/doc/intersect/docs/plot-view.md" ]] || fail "the viewer's notes are not installed"
-timeout 30 "$viewer" tests/golden/intersect-plot-o0.plt "$work/plot.pdf" </dev/null ||
-  fail "intersect-plot-view did not draw the golden plot"
+sample="$root/usr/share/doc/intersect/examples/intersect-plot.plt"
+cmp -s "$sample" tests/golden/intersect-plot-o0.plt || fail "the sample plot is not the built-in plot's stream"
+timeout 30 "$viewer" "$sample" "$work/plot.pdf" </dev/null ||
+  fail "intersect-plot-view did not draw the sample plot"
 [[ "$(head -c 5 "$work/plot.pdf")" == "%PDF-" ]] || fail "intersect-plot-view wrote no PDF"
 man -M "$root/usr/share/man" -w intersect-plot-view >/dev/null 2>&1 || fail "man does not find intersect-plot-view(1) in the package"
-echo "intersect-plot-view: its libraries, --version, --help and a PDF: ok; no cairo"
+echo "intersect-plot-view: its libraries, --version, --help and a PDF of the sample plot: ok; no cairo"
 
 desktop-file-validate "$root/usr/share/applications/intersect.desktop"
 # Plots open from the file manager: the viewer's desktop entry takes their MIME type, which

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr char esc = 0x1B;
-constexpr char etx = 0x03;
+constexpr char esc = char(plot_esc);
+constexpr char etx = char(plot_etx);
 constexpr double largest_number = 1073741823.0;  // HP-GL/2's coordinate range, ±2^30
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -43,6 +43,7 @@ struct Reader {
 
     // The plotter's state.
     int pen = 1;
+    int holder = 0;  // the pen the plotter holds: none before the first SP
     bool pen_down = false;
     bool absolute = true;
     PlotterPoint position{0, 0};
@@ -179,14 +180,14 @@ struct Reader {
         } else if (mnemonic == "IP" || mnemonic == "IW") {
             if (!values.empty()) ++skipped[std::string(mnemonic) + " with parameters"];
         } else if (mnemonic == "VS") {
-            if (!values.empty()) drawing.speed = values[0];
+            drawing.speed_given = !values.empty();
+            drawing.speed = values.empty() ? 0 : values[0];
         } else if (mnemonic == "SP") {
             int next = values.empty() ? 0 : int(values[0]);
             if (next < 0) return fail("not HP-GL/2: pen " + std::to_string(next) + " at offset " + std::to_string(at));
-            if (next != pen) {
-                in_stroke = false;
-                if (next != 0) ++drawing.pen_changes;
-            }
+            if (next != pen) in_stroke = false;
+            if (next != 0 && next != holder) ++drawing.pen_changes;
+            holder = next;
             pen = next;
         } else if (mnemonic == "PW") {
             if (values.empty()) {

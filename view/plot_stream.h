@@ -7,11 +7,8 @@
 #include <string_view>
 #include <vector>
 
-constexpr double plotter_units_per_mm = 40.0;
-constexpr double default_pen_width_mm = 0.35;  // PW without a width
-// SI without a size: the characters of the default size, in cm.
-constexpr double default_char_width_cm = 0.19;
-constexpr double default_char_height_cm = 0.27;
+#include "platform/base/plotter_format.h"
+
 // A label's characters stand in fixed cells: each moves on by 1.5 character widths.
 constexpr double label_advance_per_width = 1.5;
 
@@ -36,12 +33,13 @@ struct PlotLabel {
 };
 
 struct PlotDrawing {
-    int rotation = 0;  // RO: 0, 90, 180 or 270 degrees
-    double speed = 0;  // VS: pen speed in cm/s, 0 when the stream sets none
+    int rotation = 0;          // RO: 0, 90, 180 or 270 degrees
+    double speed = 0;          // VS: pen speed in cm/s, as the stream gives it
+    bool speed_given = false;  // a VS with a speed; VS without one goes back to the plotter's own
     std::vector<PlotStroke> strokes;
     std::vector<PlotLabel> labels;
     double pen_up_travel = 0;           // plotter units moved with the pen up between strokes
-    int pen_changes = 0;                // SP to a pen other than the one in the holder
+    int pen_changes = 0;                // SP to a pen other than the one in the holder, empty at the start
     std::vector<std::string> warnings;  // one line per kind of command skipped
 };
 

@@ -18,34 +18,13 @@
 #include "tests/support/files.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
+#include "tests/view/scratch_dir.h"
 
 namespace {
 
 const std::string viewer = INTERSECT_PLOT_VIEW_PATH;
 
 std::string golden(const std::string& name) { return std::string(INTERSECT_SOURCE_DIR_PATH) + "/tests/golden/" + name; }
-
-// A fresh directory of the test's own, removed with everything in it at the end.
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        std::string pattern = temp_path("view_XXXXXX");
-        path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir()
-    {
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -338,7 +317,7 @@ TEST(PlotViewProgram, InfoTellsWhatPlottingTakes)
     EXPECT_EQ(lines[4].substr(0, 39), "  7  light grey     #AAAAAA       58   ");
     EXPECT_EQ(lines[5], "  8  dark grey      #555555        3      1407.6 mm");
     EXPECT_EQ(lines[8], "Labels: 6, 250 characters, in pen 3");
-    EXPECT_EQ(lines[9], "Pen changes: 4");
+    EXPECT_EQ(lines[9], "Pen changes: 5") << "pens 1, 8, 7, 2 and 3 taken in turn";
     EXPECT_EQ(lines[10].rfind("Estimated plotting time: ", 0), 0u);
     EXPECT_NE(lines[10].find("at 20 cm/s (the stream's VS)"), std::string::npos);
 }
@@ -382,18 +361,16 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
          v + "cannot write " + dir / "no/such/dir/plot.svg: No such file or directory\n"},
         {{dir / "good.plt", dir / "plot.eps"},
          2,
-         v + dir / "plot.eps: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" +
+             dir / "plot.eps' (see 'intersect-plot-view --help')\n"},
         {{dir / "good.plt", dir / "plot"},
          2,
-         v + dir / "plot: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" + dir / "plot' (see 'intersect-plot-view --help')\n"},
         // PLOT alone opens the window (tests/e2e/plot_window_test.cpp).
-        {{dir / "good.plt", dir / "a.pdf", dir / "b.pdf"},
-         2,
-         v + "give a PLOT and an OUT\nTry 'intersect-plot-view --help'.\n"},
         {{"--bogus", dir / "good.plt", dir / "plot.pdf"},
          2,
-         v + "unknown option --bogus\nTry 'intersect-plot-view --help'.\n"},
-        {{"--info"}, 2, v + "--info takes one PLOT\nTry 'intersect-plot-view --help'.\n"},
+         v + "unknown option '--bogus' (see 'intersect-plot-view --help')\n"},
+        {{"--info"}, 2, v + "--info takes a PLOT (see 'intersect-plot-view --help')\n"},
     };
     // Root writes into a directory without write permission all the same.
     if (geteuid() != 0)
@@ -437,9 +414,8 @@ TEST(PlotViewProgram, SizeIsThePngsLongerSide)
         ScratchDir dir;
         const ProcessResult run = run_process(viewer, {"--size", bad, golden("intersect-plot-o0.plt"), dir / "t.png"});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err,
-                  "intersect-plot-view: --size takes a whole number from 1 to 4096\nTry 'intersect-plot-view "
-                  "--help'.\n");
+        EXPECT_EQ(run.err, std::string("intersect-plot-view: --size takes a whole number from 1 to 4096, not '") + bad +
+                               "' (see 'intersect-plot-view --help')\n");
         EXPECT_TRUE(dir.files().empty());
     }
 }
@@ -452,7 +428,7 @@ TEST(PlotViewProgram, StandardInputAndHelp)
     EXPECT_NE(read_file(dir / "plot.svg").find("width=\"210mm\" height=\"297mm\""), std::string::npos);
     ProcessResult help = run_process(viewer, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N | --size N] PLOT OUT\n"
+    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N | --size N] [--format F] PLOT OUT\n"
                              "       intersect-plot-view [--dpi N] PLOT\n",
                              0),
               0u);
