@@ -305,7 +305,11 @@ int run(int argc, char** argv)
     int status = 0;
     PlotDrawing drawing;
     if (!read_drawing(line.plot, drawing, status)) return status;
-    if (line.window) return show_plot_window(drawing, line.plot, line.dpi);
+    if (line.window) {
+        PlotPage page;
+        plot_page_of(drawing, page);
+        return show_plot_window(drawing, page, line.plot, line.dpi);
+    }
     if (line.size) line.dpi = dpi_for_size(drawing, line.size);
     if (!line.info) return write_out(drawing, line.format, line.dpi, line.out);
     std::string report;

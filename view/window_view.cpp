@@ -398,10 +398,10 @@ void first_size(int& width, int& height)
 
 }  // namespace
 
-int show_plot_window(const PlotDrawing& drawing, const std::string& plot, double png_dpi)
+int show_plot_window(const PlotDrawing& drawing, const PlotPage& page, const std::string& plot, double png_dpi)
 {
     view.drawing = &drawing;
-    plot_page_of(drawing, view.page);
+    view.page = page;
     view.plot = plot;
     view.png_dpi = png_dpi;
     view.trace = set_in_environment("INTERSECT_PLOT_VIEW_TRACE");

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "view/plot_page.h"
 #include "view/plot_stream.h"
 
-// Shows the drawing of PLOT ("-" for standard input) until the window is closed or a key
-// ends it: 0, or 1 with one line on standard error where no window can be shown. Saved
-// PNGs take png_dpi.
-int show_plot_window(const PlotDrawing& drawing, const std::string& plot, double png_dpi);
+// Shows the drawing of PLOT ("-" for standard input) on the page (the sheet OUT would
+// have) until the window is closed or a key ends it: 0, or 1 with one line on standard
+// error where no window can be shown. Saved PNGs take png_dpi.
+int show_plot_window(const PlotDrawing& drawing, const PlotPage& page, const std::string& plot, double png_dpi);
 
 // The program's own writer of OUT, in the format of OUT's extension (.pdf, .svg, .png),
 // whole or not at all; false with the reason told on standard error.
