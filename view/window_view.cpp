@@ -369,7 +369,14 @@ bool start_video()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // On X11 the software renderer's pixels go to the window without GL, which would make
+        // SDL re-create the window behind our back; SDL's Wayland driver gives a window no
+        // surface without it.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return true;
+    }
     if (x11)
         tell(std::string("no display: cannot connect to the X display ") + std::getenv("DISPLAY"));
     else if (wayland)
