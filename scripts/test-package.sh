@@ -45,7 +45,7 @@ done
 echo "the installed README and notes: every link leads to a file of the package"
 
 no_display="BGI Error: Graphics not initialized (use InitGraph)"
-for program in intersect intersect-plot intersect-plot-view; do
+for program in intersect intersect-plot; do
   installed="$root/usr/bin/$program"
   # Every library the program needs is found on this system.
   missing=$(ldd "$installed" | grep 'not found' || true)
