@@ -24,6 +24,7 @@
 #include "view/plot_stream.h"
 #include "view/png_writer.h"
 #include "view/svg_writer.h"
+#include "view/system_paper.h"
 
 #ifndef INTERSECT_VERSION
 #error "INTERSECT_VERSION is the project's version, given by the build"
@@ -38,14 +39,14 @@ constexpr size_t largest_plot = size_t(256) << 20;
 constexpr size_t longest_file_name = 255;
 
 constexpr std::string_view usage =
-    "Usage: intersect-plot-view [--dpi N] [--format F] PLOT OUT\n"
+    "Usage: intersect-plot-view [--dpi N] [--format F] [--paper NAME] PLOT OUT\n"
     "       intersect-plot-view --info PLOT\n"
     "       intersect-plot-view --help | --version\n"
     "\n"
     "Draws the HP-GL/2 plot PLOT (written by intersect-plot; - reads standard input) as\n"
-    "a pen plotter draws it: on an A4 sheet at true size (1 plotter unit = 0.025 mm),\n"
-    "each pen in the screen's colour of its number, in the widths that PW sets, the\n"
-    "labels in a stroke font. OUT's extension (in any case) picks the format:\n"
+    "a pen plotter draws it: at true size (1 plotter unit = 0.025 mm) in the middle of\n"
+    "the paper, each pen in the screen's colour of its number, in the widths that PW\n"
+    "sets, the labels in a stroke font. OUT's extension (in any case) picks the format:\n"
     "  .pdf   a PDF page, the labels' text searchable and copyable\n"
     "  .svg   an SVG document, the labels' text searchable and copyable\n"
     "  .png   a PNG image, N dots per inch (--dpi, default 150)\n"
@@ -56,12 +57,17 @@ constexpr std::string_view usage =
     "  --dpi N, --dpi=N        a PNG's resolution, 10 to 2400 (ignored, with a warning,\n"
     "                          for PDF and SVG)\n"
     "  --format F, --format=F  pdf, svg or png, whatever OUT's extension\n"
+    "  --paper NAME, --paper=NAME\n"
+    "                          the sheet: A4, Letter, A3 or any paper that paperconf -a\n"
+    "                          lists; without it the system's paper (PAPERSIZE,\n"
+    "                          /etc/papersize)\n"
     "  --info PLOT             the pens used, pen-down length per pen, pen-up travel,\n"
     "                          labels and the estimated plotting time\n"
     "  --                      the arguments after it are PLOT and OUT, even with a -\n"
     "\n"
     "To print the plot on any printer (lp is in cups-client, and needs a print queue):\n"
     "  intersect-plot-view plot.plt plot.pdf && lp plot.pdf\n"
+    "at 100 %, where a queue would scale the page: lp -o print-scaling=none plot.pdf\n"
     "Without a display, the built-in plot's stream is there to view and print:\n"
     "  intersect-plot-view " INTERSECT_DOC_DIR
     "/examples/intersect-plot.plt plot.pdf\n"
@@ -166,10 +172,9 @@ bool read_plot(const std::string& name, std::string& bytes, int& error_number, c
 }
 
 // Writes the drawing to fd; false with the system's reason in error.
-bool write_picture(const PlotDrawing& drawing, PlotViewFormat format, double dpi, int fd, std::string& error)
+bool write_picture(const PlotDrawing& drawing, const PlotPage& page, PlotViewFormat format, double dpi, int fd,
+                   std::string& error)
 {
-    PlotPage page;
-    plot_page_of(drawing, page);
     if (format == PlotViewFormat::svg) return write_plot_svg(drawing, page, fd, error);
     if (format == PlotViewFormat::pdf) return write_plot_pdf(drawing, page, fd, error);
     return write_plot_png(drawing, page, dpi, fd, error);
@@ -203,12 +208,13 @@ int make_temporary(int directory_fd)
 
 // Writes OUT through a temporary file in its directory, renamed over OUT once complete:
 // OUT is replaced whole or not touched.
-int write_out(const PlotDrawing& drawing, PlotViewFormat format, double dpi, const std::string& out)
+int write_out(const PlotDrawing& drawing, const PlotPage& page, PlotViewFormat format, double dpi,
+              const std::string& out)
 {
     if (out == "-") {
         const int fd = runtime_standard_fd(1);
         std::string error = std::strerror(EBADF);
-        if (fd < 0 || !write_picture(drawing, format, dpi, fd, error))
+        if (fd < 0 || !write_picture(drawing, page, format, dpi, fd, error))
             return fail({"cannot write standard output: ", error});
         return 0;
     }
@@ -226,7 +232,7 @@ int write_out(const PlotDrawing& drawing, PlotViewFormat format, double dpi, con
         return fail({"cannot write ", out, ": ", std::strerror(error_number)});
     }
     std::string error;
-    bool written = write_picture(drawing, format, dpi, fd, error);
+    bool written = write_picture(drawing, page, format, dpi, fd, error);
     if (written && fsync(fd) != 0 && errno != EINVAL) {
         written = false;
         error = std::strerror(errno);
@@ -248,6 +254,34 @@ int write_out(const PlotDrawing& drawing, PlotViewFormat format, double dpi, con
     close(directory_fd);
     if (!written) return fail({"cannot write ", out, ": ", error});
     return 0;
+}
+
+// The paper named on the command line (refused when unknown or too small for the plot), or
+// the system's (A4, with a warning, when it is unknown or too small).
+bool choose_paper(const std::string& name, PlotPaper& paper, int& status)
+{
+    constexpr std::string_view area = "the plot area of 197.75 x 271.5 mm";
+    if (!name.empty()) {
+        if (!paper_named(name, paper)) {
+            status = plot_view_refuse("--paper takes a paper that paperconf -a lists (A4, Letter, A3, ...), not", name);
+            return false;
+        }
+        if (!paper_holds_plot(paper)) {
+            status =
+                plot_view_refuse(std::string("--paper takes a paper that holds ") + std::string(area) + ", not", name);
+            return false;
+        }
+        return true;
+    }
+    std::string system;
+    if (!system_paper(paper, system) && !system.empty())
+        plot_view_say({"warning: the system's paper ", system, " is unknown: the plot is drawn on A4"});
+    if (!paper_holds_plot(paper)) {
+        plot_view_say(
+            {"warning: the system's paper ", paper.name, " is smaller than ", area, ": the plot is drawn on A4"});
+        paper = a4_paper;
+    }
+    return true;
 }
 
 bool read_drawing(const std::string& plot, PlotDrawing& drawing, int& status)
@@ -282,9 +316,15 @@ int run(int argc, char** argv)
     if (line.help) return write_standard_output(usage);
     if (line.version) return write_standard_output(version);
     int status = 0;
+    PlotPaper paper = a4_paper;
+    if (!line.info && !choose_paper(line.paper, paper, status)) return status;
     PlotDrawing drawing;
     if (!read_drawing(line.plot, drawing, status)) return status;
-    if (!line.info) return write_out(drawing, line.format, line.dpi, line.out);
+    if (!line.info) {
+        PlotPage page;
+        plot_page_on(drawing, paper, page);
+        return write_out(drawing, page, line.format, line.dpi, line.out);
+    }
     std::string report;
     write_plot_info(drawing, report);
     return write_standard_output(report);

@@ -24,7 +24,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/run_process.h"
-#include "tests/view/scratch_dir.h"
+#include "tests/view/ink_compare.h"
 
 namespace {
 
