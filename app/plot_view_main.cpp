@@ -16,6 +16,7 @@
 #include "view/plot_stream.h"
 #include "view/png_writer.h"
 #include "view/svg_writer.h"
+#include "view/system_paper.h"
 
 #ifndef INTERSECT_VERSION
 #error "INTERSECT_VERSION is the project's version, given by the build"
@@ -31,24 +32,27 @@ constexpr double default_png_dpi = 150;
 constexpr size_t largest_plot = size_t(256) << 20;
 
 constexpr std::string_view usage =
-    "Usage: intersect-plot-view [--dpi N] PLOT OUT\n"
+    "Usage: intersect-plot-view [--dpi N] [--paper NAME] PLOT OUT\n"
     "       intersect-plot-view --info PLOT\n"
     "       intersect-plot-view --help | --version\n"
     "\n"
     "Draws the HP-GL/2 plot PLOT (written by intersect-plot; - reads standard input) as\n"
-    "a pen plotter draws it: on an A4 sheet at true size (1 plotter unit = 0.025 mm),\n"
-    "each pen in the screen's colour of its number, in the widths that PW sets, the\n"
-    "labels in a stroke font. OUT's extension picks the format:\n"
+    "a pen plotter draws it: at true size (1 plotter unit = 0.025 mm) in the middle of\n"
+    "the paper, each pen in the screen's colour of its number, in the widths that PW\n"
+    "sets, the labels in a stroke font. OUT's extension picks the format:\n"
     "  .pdf   a PDF page, the labels' text searchable and copyable\n"
     "  .svg   an SVG document, the labels' text searchable and copyable\n"
     "  .png   a PNG image, N dots per inch (--dpi, default 150)\n"
     "OUT is written whole or not at all: through a temporary file beside it.\n"
     "\n"
+    "  --paper NAME  the sheet: A4, Letter, A3 or any paper that paperconf -a lists;\n"
+    "                without it the system's paper (PAPERSIZE, /etc/papersize)\n"
     "  --info PLOT   the pens used, pen-down length per pen, pen-up travel, labels and\n"
     "                the estimated plotting time\n"
     "\n"
     "To print the plot on any printer:\n"
     "  intersect-plot-view plot.plt plot.pdf && lp plot.pdf\n"
+    "at 100 %, where a queue would scale the page: lp -o print-scaling=none plot.pdf\n"
     "\n"
     "Exit status: 0 done, 1 PLOT unreadable or not a complete plot, or OUT not\n"
     "written, 2 a wrong command line.\n"
@@ -129,7 +133,7 @@ OutFormat format_of(const std::string& name)
 }
 
 // Writes OUT through a temporary file in its directory, renamed over OUT once complete.
-int write_out(const PlotDrawing& drawing, OutFormat format, double dpi, const std::string& out)
+int write_out(const PlotDrawing& drawing, OutFormat format, double dpi, const PlotPaper& paper, const std::string& out)
 {
     const size_t slash = out.find_last_of('/');
     const std::string directory = slash == std::string::npos ? "" : out.substr(0, slash + 1);
@@ -147,7 +151,7 @@ int write_out(const PlotDrawing& drawing, OutFormat format, double dpi, const st
         error = std::strerror(errno);
     } else {
         PlotPage page;
-        plot_page_of(drawing, page);
+        plot_page_on(drawing, paper, page);
         if (format == OutFormat::svg) written = write_plot_svg(drawing, page, fd, error);
         if (format == OutFormat::pdf) written = write_plot_pdf(drawing, page, fd, error);
         if (format == OutFormat::png) written = write_plot_png(drawing, page, dpi, fd, error);
@@ -171,6 +175,34 @@ int write_out(const PlotDrawing& drawing, OutFormat format, double dpi, const st
     return 0;
 }
 
+// The paper named on the command line (refused when unknown or too small for the plot), or
+// the system's (A4, with a warning, when it is unknown or too small).
+bool choose_paper(const std::string& name, PlotPaper& paper, int& status)
+{
+    const std::string area = "the plot area of 197.75 x 271.5 mm";
+    if (!name.empty()) {
+        if (!paper_named(name, paper)) {
+            status = refuse("--paper " + name + ": no such paper (A4, Letter, A3, ...: paperconf -a lists them)");
+            return false;
+        }
+        if (!paper_holds_plot(paper)) {
+            status = refuse("--paper " + name + ": smaller than " + area);
+            return false;
+        }
+        return true;
+    }
+    std::string system;
+    if (!system_paper(paper, system) && !system.empty())
+        std::fprintf(stderr, "%s: warning: the system's paper %s is unknown: the plot is drawn on A4\n", program,
+                     system.c_str());
+    if (!paper_holds_plot(paper)) {
+        std::fprintf(stderr, "%s: warning: the system's paper %s is smaller than %s: the plot is drawn on A4\n",
+                     program, paper.name, area.c_str());
+        paper = a4_paper;
+    }
+    return true;
+}
+
 bool read_drawing(const std::string& plot, PlotDrawing& drawing, int& status)
 {
     std::string bytes, error;
@@ -191,6 +223,7 @@ int main(int argc, char** argv)
     int count = 0;
     bool info = false;
     double dpi = default_png_dpi;
+    std::string paper_name;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" && argc == 2) {
@@ -207,6 +240,10 @@ int main(int argc, char** argv)
             char* end = nullptr;
             dpi = std::strtod(argv[++i], &end);
             if (*end != '\0' || !(dpi >= 10 && dpi <= 2400)) return refuse("--dpi takes a number from 10 to 2400");
+        } else if (argument == "--paper" && i + 1 < argc) {
+            paper_name = argv[++i];
+        } else if (argument.substr(0, 8) == "--paper=") {
+            paper_name = std::string(argument.substr(8));
         } else if (argument == "--") {
             for (++i; i < argc && count < 3; ++i) arguments[count++] = argv[i];
             if (i < argc) ++count;
@@ -232,7 +269,9 @@ int main(int argc, char** argv)
     if (count != 2) return refuse("give a PLOT and an OUT");
     const OutFormat format = format_of(arguments[1]);
     if (format == OutFormat::none) return refuse(arguments[1] + ": the extension is none of .pdf, .svg and .png");
+    PlotPaper paper;
+    if (!choose_paper(paper_name, paper, status)) return status;
     PlotDrawing drawing;
     if (!read_drawing(arguments[0], drawing, status)) return status;
-    return write_out(drawing, format, dpi, arguments[1]);
+    return write_out(drawing, format, dpi, paper, arguments[1]);
 }
