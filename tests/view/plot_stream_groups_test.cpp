@@ -354,6 +354,10 @@ TEST(PlotStreamGroups, WritersDrawFillsDashesAndColours)
                        "L1100 1100 L100 1100Z\"/>"),
               std::string::npos)
         << svg;
+    // A label turned by DI: its text layer turned with it.
+    std::string turned;
+    write_plot_svg(read_ok(framed("SP1;PA100,200;DI0,1;LBup\x03")), turned);
+    EXPECT_NE(turned.find(" transform=\"rotate(-90 "), std::string::npos) << turned;
     // The hatch lines 100 units apart across the second rectangle, from the pen (which RA
     // leaves where it was) to its corner: y = 100, 200, ... 2000, the top edge taken as outside.
     const size_t hatch = svg.find("<path stroke=\"#FF0000\"");
