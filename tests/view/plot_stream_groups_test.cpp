@@ -290,6 +290,14 @@ TEST(PlotStreamGroups, PclContextAndPlotterStreams)
         "E");
     EXPECT_TRUE(landscape.landscape_sheet);
     EXPECT_TRUE(landscape.warnings.empty());
+    // The picture frame (ESC *c#X and #Y in decipoints) sets P1 and P2: SC's 100 % is its corner.
+    PlotDrawing framed_picture = read_ok(
+        "\x1b"
+        "E\x1b*c3600x2880Y\x1b%0BIN;SC0,1,0,1;SP1;PD;PA1,1;\x1b"
+        "E");
+    ASSERT_EQ(framed_picture.strokes.size(), 1u);
+    expect_near(framed_picture.strokes[0].points[1], 5080, 4064);
+    EXPECT_TRUE(framed_picture.warnings.empty());
     // A plotter's stream: device control (ESC .) around it, no PCL, the sheet landscape.
     PlotDrawing plotter = read_ok("\x1b.Y\n\x1b.I81;;17:\x1b.N;19:IN;SP1;PD;PA10,0;\x1b.Z");
     EXPECT_TRUE(plotter.landscape_sheet);
