@@ -22,9 +22,11 @@ constexpr double pi = 3.14159265358979323846;
 // The A4 plot area in plotter units, short and long side: the default P1 and P2 span it.
 constexpr double area_short = 7910;
 constexpr double area_long = 10860;
-// Widths and character sizes beyond the plot area's long side cannot stand on the sheet.
-constexpr double largest_width_mm = area_long / plotter_units_per_mm;
-constexpr double largest_char_size_cm = largest_width_mm / 10;
+// A pen twice as wide as the plot area is long and high covers all of it from any point on
+// it: wider ones draw that wide. Characters beyond the plot area's long side cannot stand
+// on the sheet.
+constexpr double largest_width_mm = 2 * (area_long + area_short) / plotter_units_per_mm;
+constexpr double largest_char_size_cm = area_long / plotter_units_per_mm / 10;
 // Chords: HP-GL/2 takes chord angles from 0.5 to 180 degrees and sweeps up to a full turn,
 // so an arc has at most 720 chords; a Bézier curve is drawn with a fixed number.
 constexpr double smallest_chord_degrees = 0.5;
@@ -198,6 +200,8 @@ struct Reader {
     void reset_plotter()
     {
         defaults();
+        // The palette back to its default colours, for a stream that gave pens colours.
+        for (auto& [number, rgb] : pen_rgb) rgb = default_palette[number % 8];
         pen_down = false;
         position = {0, 0};
         default_scaling_points();

@@ -226,6 +226,9 @@ TEST(PlotStreamGroups, LineTypesAndAttributes)
     ASSERT_EQ(colours.strokes.size(), 2u);
     EXPECT_EQ(colours.strokes[0].rgb, 0xFF8000);
     EXPECT_EQ(colours.strokes[1].rgb, 0x000000);
+    // IN gives the palette back its default colours.
+    PlotDrawing reset = read_ok(framed("PC2,255,128,0;IN;SP2;PD;PA1,0;"));
+    EXPECT_EQ(reset.strokes[0].rgb, 0xFF0000);  // pen 2: red
     // WU1: PW in percent of the diagonal.
     PlotDrawing relative = read_ok(framed("IP0,0,4000,3000;WU1;PW1;SP1;PD;PA1,0;"));
     EXPECT_DOUBLE_EQ(relative.strokes[0].width_mm, 50.0 / 40);
@@ -236,7 +239,7 @@ TEST(PlotStreamGroups, LineTypesAndAttributes)
 TEST(PlotStreamGroups, WidthsAndSizesAreLimitedAndNegativesRefused)
 {
     PlotDrawing wide = read_ok(framed("PW1000000;SP1;PD;PA1,0;"));
-    EXPECT_DOUBLE_EQ(wide.strokes[0].width_mm, 271.5);
+    EXPECT_DOUBLE_EQ(wide.strokes[0].width_mm, 2 * (271.5 + 197.75));  // covers the plot area from anywhere
     PlotDrawing negative = read_ok(framed("PW0.5;PW-5;PW-1,1;SP1;PD;PA1,0;"));
     EXPECT_EQ(negative.strokes[0].width_mm, 0.5);
     ASSERT_EQ(negative.warnings.size(), 1u);
