@@ -7,6 +7,7 @@
 #include "view/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -256,6 +257,10 @@ bool write_png(png_structp png, png_infop info, Band& band, const PlotDrawing& d
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const png_uint_32 per_metre = png_uint_32(std::lround(dpi / 0.0254));
     png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+    // Line art on white: no row filter and deflate's runs alone cost a fraction of libpng's
+    // default (every filter tried on every row, then a full deflate) for a smaller file.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     for (band.top = 0; band.top < height; band.top += band.rows) {
         band.rows = std::min(band.rows, height - band.top);
