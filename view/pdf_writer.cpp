@@ -94,13 +94,51 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
     if (begun) out_put(out, "ET\n");
 }
 
-void put_colour(OutBuffer& out, int pen)
+void put_colour(OutBuffer& out, int pen, int32_t rgb)
 {
     PenColour colour;
-    pen_colour_of(pen, colour);
+    ink_colour_of(pen, rgb, colour);
     char text[48];
     std::snprintf(text, sizeof text, "%.4g %.4g %.4g RG\n", colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
     out_put(out, text);
+}
+
+// The fills under the strokes: each as one path, filled by its rule, or its hatch lines.
+void put_fills(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& page, const InkBox& box)
+{
+    FillInk ink;
+    for (const PlotFill& fill : drawing.fills) {
+        fill_ink_of(fill, box, page, ink);
+        if (ink.rings.empty() || (!ink.solid && (ink.hatch.empty() || !(ink.width > 0)))) continue;
+        char text[64];
+        std::snprintf(text, sizeof text, ink.solid ? "%.4g %.4g %.4g rg\n" : "%.4g %.4g %.4g RG\n",
+                      ink.colour.r / 255.0, ink.colour.g / 255.0, ink.colour.b / 255.0);
+        out_put(out, text);
+        if (ink.solid) {
+            for (const auto& ring : ink.rings)
+                for (size_t i = 0; i < ring.size(); ++i) {
+                    out_number(out, ring[i].x);
+                    out_put(out, ' ');
+                    out_number(out, ring[i].y);
+                    out_put(out, i ? " l\n" : " m\n");
+                }
+            out_put(out, ink.nonzero ? "f\n" : "f*\n");
+        } else {
+            out_number(out, ink.width);
+            out_put(out, " w\n");
+            for (size_t i = 0; i + 1 < ink.hatch.size(); i += 2) {
+                out_number(out, ink.hatch[i].x);
+                out_put(out, ' ');
+                out_number(out, ink.hatch[i].y);
+                out_put(out, " m ");
+                out_number(out, ink.hatch[i + 1].x);
+                out_put(out, ' ');
+                out_number(out, ink.hatch[i + 1].y);
+                out_put(out, " l\n");
+            }
+            out_put(out, "S\n");
+        }
+    }
 }
 
 void put_contents(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& page)
@@ -131,18 +169,21 @@ void put_contents(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& pa
     out_put(out, ' ');
     out_number(out, page.area_height + 2 * margin);
     out_put(out, " re W n\n1 J 1 j\n");
+    put_fills(out, drawing, page, walk.box);
 
     InkPiece piece;
     int pen = -1;
+    int32_t rgb = no_rgb;
     double width = -1;
     int subpaths = 0;
     while (next_ink_piece(walk, piece)) {
         if (piece.width <= 0) continue;  // no ink, as in the other writers (a PDF's 0 is the thinnest line)
-        if (subpaths > 0 && (piece.pen != pen || piece.width != width || subpaths == subpaths_per_stroke)) {
+        const bool new_colour = piece.pen != pen || piece.rgb != rgb;
+        if (subpaths > 0 && (new_colour || piece.width != width || subpaths == subpaths_per_stroke)) {
             out_put(out, "S\n");
             subpaths = 0;
         }
-        if (piece.pen != pen) put_colour(out, pen = piece.pen);
+        if (new_colour) put_colour(out, pen = piece.pen, rgb = piece.rgb);
         if (piece.width != width) {
             out_number(out, width = piece.width);
             out_put(out, " w\n");

@@ -202,6 +202,40 @@ bool covers_clip(const Band& band, double ax, double ay, double bx, double by, d
     return true;
 }
 
+// The fills under the strokes: a solid one row by row (a pixel is ink when its centre is
+// inside, by the fill's rule), a hatched one as its lines.
+void draw_fills(Band& band, const PlotDrawing& drawing, const PlotPage& page, double scale, double left, double bottom)
+{
+    FillInk ink;
+    std::vector<double> spans;
+    for (const PlotFill& fill : drawing.fills) {
+        fill_ink_of(fill, band.box, page, ink);
+        if (ink.rings.empty()) continue;
+        if (!ink.solid) {
+            const double r = ink.width * scale / 2;
+            if (!(r > 0)) continue;
+            for (size_t i = 0; i + 1 < ink.hatch.size(); i += 2)
+                draw_line(band, left + ink.hatch[i].x * scale, bottom - ink.hatch[i].y * scale,
+                          left + ink.hatch[i + 1].x * scale, bottom - ink.hatch[i + 1].y * scale, r, ink.colour);
+            continue;
+        }
+        const int first_row = std::max(band.top, int(std::floor(band.clip_top)));
+        const int last_row = std::min(band.top + band.rows - 1, int(std::ceil(band.clip_bottom)) - 1);
+        for (int row = first_row; row <= last_row; ++row) {
+            // The row's centre in plotter units.
+            polygon_spans(ink.rings, ink.nonzero, (bottom - (row + 0.5)) / scale, spans);
+            uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
+            for (size_t i = 0; i + 1 < spans.size(); i += 2) {
+                const double from = std::max(left + spans[i] * scale, band.clip_left);
+                const double to = std::min(left + spans[i + 1] * scale, band.clip_right);
+                const int first = std::max(0, int(std::ceil(from - 0.5)));
+                const int last = std::min(band.width - 1, int(std::floor(to - 0.5)));
+                for (int x = first; x <= last; ++x) blend(pixels + size_t(x) * 3, ink.colour, 256);
+            }
+        }
+    }
+}
+
 // Draws the pieces of the ink from band.first_piece on into the band, or, with find_cover,
 // only finds the last piece that covers the clip.
 void draw_band(Band& band, const PlotDrawing& drawing, const PlotPage& page, double pixels_per_mm, bool find_cover)
@@ -212,12 +246,15 @@ void draw_band(Band& band, const PlotDrawing& drawing, const PlotPage& page, dou
     const double bottom = (page.height_mm - page.area_bottom_mm) * pixels_per_mm;
     InkWalk walk;
     ink_walk_start(drawing, page, band.box, walk);
+    // The fills stand under every piece: hidden too where a piece covers the clip.
+    if (!find_cover && band.first_piece == 0) draw_fills(band, drawing, page, scale, left, bottom);
     InkPiece piece;
     int pen = -1;
+    int32_t rgb = no_rgb;
     PenColour colour{0, 0, 0};
     for (unsigned long long index = 0; next_ink_piece(walk, piece); ++index) {
         if (piece.width <= 0 || index < band.first_piece) continue;  // no ink, or hidden
-        if (piece.pen != pen) pen_colour_of(pen = piece.pen, colour);
+        if (piece.pen != pen || piece.rgb != rgb) ink_colour_of(pen = piece.pen, rgb = piece.rgb, colour);
         const double r = piece.width * scale / 2;
         double ax = left + piece.points[0].x * scale, ay = bottom - piece.points[0].y * scale;
         for (size_t i = piece.count == 1 ? 0 : 1; i < piece.count; ++i) {

@@ -19,6 +19,7 @@
 #include "tests/support/files.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
+#include "tests/view/ink_compare.h"
 
 namespace {
 
@@ -27,28 +28,6 @@ const std::string viewer = INTERSECT_PLOT_VIEW_PATH;
 const bool on_a4 = setenv("PAPERSIZE", "a4", 1) == 0;
 
 std::string golden(const std::string& name) { return std::string(INTERSECT_SOURCE_DIR_PATH) + "/tests/golden/" + name; }
-
-// A fresh directory of the test's own, removed with everything in it at the end.
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        std::string pattern = temp_path("view_XXXXXX");
-        path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir()
-    {
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -194,59 +173,6 @@ TEST(PlotViewProgram, MajorTicksStandAtTrueSize)
                     << "ticks " << i - 1 << " and " << i;
         }
     }
-}
-
-// An image without its labels, as black ink on white: hp2xx's of the stream, and ours of
-// the PDF, both at 100 dpi.
-struct Ink {
-    int width = 0, height = 0;
-    std::vector<bool> at;
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // the ink's bounding box
-};
-
-Ink ink_of(const RgbImage& image)
-{
-    Ink ink;
-    ink.width = image.width;
-    ink.height = image.height;
-    ink.at.resize(image.rgb.size());
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const uint32_t rgb = image.rgb[size_t(y) * image.width + x];
-            const bool dark = (rgb >> 16 & 0xFF) < 250 || (rgb >> 8 & 0xFF) < 250 || (rgb & 0xFF) < 250;
-            ink.at[size_t(y) * image.width + x] = dark;
-            if (dark) {
-                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
-                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
-            }
-        }
-    return ink;
-}
-
-std::string box_of(const Ink& ink)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "(%d,%d)-(%d,%d)", ink.left, ink.top, ink.right, ink.bottom);
-    return text;
-}
-
-// The ink of a that has no ink of b within reach pixels, the two laid on each other by the
-// top-left corners of their bounding boxes.
-int strays(const Ink& a, const Ink& b, int reach)
-{
-    int count = 0;
-    for (int y = a.top; y <= a.bottom; ++y)
-        for (int x = a.left; x <= a.right; ++x) {
-            if (!a.at[size_t(y) * a.width + x]) continue;
-            bool near = false;
-            for (int dy = -reach; dy <= reach && !near; ++dy)
-                for (int dx = -reach; dx <= reach && !near; ++dx) {
-                    const int bx = x - a.left + b.left + dx, by = y - a.top + b.top + dy;
-                    near = bx >= 0 && by >= 0 && bx < b.width && by < b.height && b.at[size_t(by) * b.width + bx];
-                }
-            if (!near) ++count;
-        }
-    return count;
 }
 
 // Every stroke of the golden streams where hp2xx, an independent reader, puts it: the two
@@ -484,8 +410,9 @@ TEST(PlotViewDrawing, FarEndsDrawTheSameLine)
                 EXPECT_TRUE(bytes == first) << "PD to " << end << " as " << format << " is not PD to 20000";
         }
     }
-    // The line is there: from the plot's corner (the plot area's lower left at 150 dpi, 36
-    // and 75 pixels in) up to the plot area's side, 7910 units (1168 pixels) on.
+    // The line is there: from the plot's corner (the plot area's lower left at 150 dpi, 75
+    // and 36 pixels in: a plotter's stream, its sheet landscape) up to the plot area's top,
+    // 7910 units (1168 pixels) on.
     ASSERT_EQ(
         run_tool(INTERSECT_PDFTOPPM, {"-r", "150", "-png", "-singlefile", dir / "1073741823.pdf", dir / "pdf"}).status,
         0);
@@ -498,9 +425,9 @@ TEST(PlotViewDrawing, FarEndsDrawTheSameLine)
         }
         const Ink ink = ink_of(image);
         SCOPED_TRACE(name + ": ink " + box_of(ink));
-        EXPECT_NEAR(ink.left, 36, 2);
-        EXPECT_NEAR(ink.bottom, image.height - 75, 2);
-        EXPECT_NEAR(ink.right, 36 + 1168, 2);  // portrait: the line leaves the plot area by its right side
+        EXPECT_NEAR(ink.left, 75, 2);
+        EXPECT_NEAR(ink.bottom, image.height - 36, 2);
+        EXPECT_NEAR(ink.top, image.height - 36 - 1168, 2);  // landscape: the line leaves the plot area by its top
         EXPECT_NEAR(ink.bottom - ink.top, ink.right - ink.left, 2);
     }
 }
@@ -605,7 +532,7 @@ TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
             if (format == "png") {
                 RgbImage image;
                 ASSERT_TRUE(read_png_rgb(out, image));
-                EXPECT_EQ(image.width, 1240);  // A4 portrait at 150 dpi
+                EXPECT_EQ(image.width, 1754);  // A4 landscape (a plotter's sheet) at 150 dpi
             } else if (format == "pdf") {
                 EXPECT_EQ(run_tool(INTERSECT_PDFINFO, {out}).status, 0);
             } else {
