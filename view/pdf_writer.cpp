@@ -51,8 +51,8 @@ void put_fine_number(OutBuffer& out, double value)
 void put_text_string(OutBuffer& out, const std::string& text)
 {
     out_put(out, '(');
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E) c = '?';  // as the stroke font draws it
+    for (const char byte : text) {
+        const char c = label_text_char(byte);
         if (c == '(' || c == ')' || c == '\\') out_put(out, '\\');
         out_put(out, c);
     }

@@ -82,14 +82,13 @@ void put_fills(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& page,
 
 void put_escaped(OutBuffer& out, const std::string& text)
 {
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E) c = '?';  // as label_text_utf8 has it, without a copy of the text
-        switch (c) {
+    for (const char c : text) {
+        switch (label_text_char(c)) {
         case '&': out_put(out, "&amp;"); break;
         case '<': out_put(out, "&lt;"); break;
         case '>': out_put(out, "&gt;"); break;
         case '"': out_put(out, "&quot;"); break;
-        default: out_put(out, c);
+        default: out_put(out, label_text_char(c));
         }
     }
 }
