@@ -1,7 +1,6 @@
 // The program's command line: the usage, the version, and the plot file's name.
 #include "app/command_line.h"
 
-#include <cerrno>  // program_invocation_short_name
 #include <cstring>
 #include <string_view>
 
@@ -114,7 +113,7 @@ namespace {
 [[noreturn]] void refuse(bool plot, std::string_view why, std::string_view argument)
 {
     const std::string_view name = plot ? "intersect-plot" : "intersect";
-    const std::string_view invoked = program_invocation_short_name;
+    const std::string_view invoked = runtime_program_name();
     runtime_write_all(2, invoked.data(), invoked.size());
     runtime_write_all(2, ": ", 2);
     runtime_write_all(2, why.data(), why.size());

@@ -12,13 +12,7 @@ namespace {
 
 constexpr std::string_view program = "intersect-plot-view";
 
-// A command line the program does not take: what is wrong, the argument in quotes, and
-// where to look.
-int refuse(std::string_view why, std::string_view argument)
-{
-    plot_view_say({why, " '", argument, "' (see 'intersect-plot-view --help')"});
-    return 2;
-}
+int refuse(std::string_view why, std::string_view argument) { return plot_view_refuse(why, argument); }
 
 int refuse(std::string_view why)
 {
@@ -62,6 +56,14 @@ const char* option_value(std::string_view argument, size_t name_length, int argc
 
 }  // namespace
 
+// A command line the program does not take: what is wrong, the argument in quotes, and
+// where to look.
+int plot_view_refuse(std::string_view why, std::string_view argument)
+{
+    plot_view_say({why, " '", argument, "' (see 'intersect-plot-view --help')"});
+    return 2;
+}
+
 void plot_view_say(std::initializer_list<std::string_view> parts)
 {
     runtime_write_all(2, program.data(), program.size());
@@ -74,7 +76,7 @@ int plot_view_take_command_line(int argc, const char* const* argv, PlotViewComma
 {
     std::string_view arguments[2];
     int count = 0;
-    bool options_end = false, dpi_given = false;
+    bool options_end = false, dpi_given = false, paper_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         const bool option = !options_end && argument.size() > 1 && argument[0] == '-';
@@ -113,6 +115,12 @@ int plot_view_take_command_line(int argc, const char* const* argv, PlotViewComma
             if (!value) return refuse("missing value of option", "--format");
             line.format = format_named(value);
             if (line.format == PlotViewFormat::none) return refuse("--format takes pdf, svg or png, not", value);
+        } else if (option_is(argument, "--paper")) {
+            const char* value = option_value(argument, 7, argc, argv, i);
+            if (!value) return refuse("missing value of option", "--paper");
+            if (*value == '\0') return refuse("--paper takes a paper's name, not", value);
+            line.paper = value;
+            paper_given = true;
         } else {
             return refuse("unknown option", argument);
         }
@@ -121,8 +129,8 @@ int plot_view_take_command_line(int argc, const char* const* argv, PlotViewComma
     if (line.info) {
         if (count == 0) return refuse("--info takes a PLOT");
         if (count == 2) return refuse("--info takes one PLOT; unexpected argument", arguments[1]);
-        if (dpi_given || line.format != PlotViewFormat::none)
-            plot_view_say({"warning: --dpi and --format do not apply to --info; ignored"});
+        if (dpi_given || paper_given || line.format != PlotViewFormat::none)
+            plot_view_say({"warning: --dpi, --format and --paper do not apply to --info; ignored"});
         line.plot = std::string(arguments[0]);
         return 0;
     }

@@ -22,6 +22,7 @@ struct PlotViewCommandLine {
     double dpi = plot_view_default_dpi;
     int size = 0;                                  // --size: the PNG's longer side in pixels, in place of dpi
     PlotViewFormat format = PlotViewFormat::none;  // OUT's: from --format, else its extension
+    std::string paper;                             // --paper's name; empty for the system's paper
 };
 
 // Takes the command line; 0 when the program takes it. Else 2, after one line on standard
@@ -30,6 +31,9 @@ struct PlotViewCommandLine {
 // answer, whatever else stands beside it (only an unknown option or a bad value is still
 // refused). An option that does not apply (--dpi for a PDF or an SVG) is a warning line.
 int plot_view_take_command_line(int argc, const char* const* argv, PlotViewCommandLine& line);
+
+// A refusal in that form, for a value that only the program can judge: status 2.
+int plot_view_refuse(std::string_view why, std::string_view argument);
 
 // One line on standard error: "intersect-plot-view: " and the parts, each control
 // character as \xNN, so that the line stays one line. Allocates nothing.

@@ -1,5 +1,6 @@
 // intersect-plot-view: draws an HP-GL/2 plot of intersect-plot as PDF, SVG or PNG at true
 // size, shows it in a window, or tells what plotting it takes (--info).
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "view/plot_stream.h"
 #include "view/png_writer.h"
 #include "view/svg_writer.h"
+#include "view/system_paper.h"
 #include "view/window_view.h"
 
 #ifndef INTERSECT_VERSION
@@ -39,15 +41,15 @@ constexpr size_t largest_plot = size_t(256) << 20;
 constexpr size_t longest_file_name = 255;
 
 constexpr std::string_view usage =
-    "Usage: intersect-plot-view [--dpi N | --size N] [--format F] PLOT OUT\n"
-    "       intersect-plot-view [--dpi N] PLOT\n"
+    "Usage: intersect-plot-view [--dpi N | --size N] [--format F] [--paper NAME] PLOT OUT\n"
+    "       intersect-plot-view [--dpi N] [--paper NAME] PLOT\n"
     "       intersect-plot-view --info PLOT\n"
     "       intersect-plot-view --help | --version\n"
     "\n"
     "Draws the HP-GL/2 plot PLOT (written by intersect-plot; - reads standard input) as\n"
-    "a pen plotter draws it: on an A4 sheet at true size (1 plotter unit = 0.025 mm),\n"
-    "each pen in the screen's colour of its number, in the widths that PW sets, the\n"
-    "labels in a stroke font. OUT's extension (in any case) picks the format:\n"
+    "a pen plotter draws it: at true size (1 plotter unit = 0.025 mm) in the middle of\n"
+    "the paper, each pen in the screen's colour of its number, in the widths that PW\n"
+    "sets, the labels in a stroke font. OUT's extension (in any case) picks the format:\n"
     "  .pdf   a PDF page, the labels' text searchable and copyable\n"
     "  .svg   an SVG document, the labels' text searchable and copyable\n"
     "  .png   a PNG image, N dots per inch (--dpi, default 150)\n"
@@ -69,12 +71,17 @@ constexpr std::string_view usage =
     "  --size N                a PNG of N pixels on its longer side, 1 to 4096, in\n"
     "                          place of --dpi (the desktop's thumbnails)\n"
     "  --format F, --format=F  pdf, svg or png, whatever OUT's extension\n"
+    "  --paper NAME, --paper=NAME\n"
+    "                          the sheet: A4, Letter, A3 or any paper that paperconf -a\n"
+    "                          lists; without it the system's paper (PAPERSIZE,\n"
+    "                          /etc/papersize)\n"
     "  --info PLOT             the pens used, pen-down length per pen, pen-up travel,\n"
     "                          labels and the estimated plotting time\n"
     "  --                      the arguments after it are PLOT and OUT, even with a -\n"
     "\n"
     "To print the plot on any printer (lp is in cups-client, and needs a print queue):\n"
     "  intersect-plot-view plot.plt plot.pdf && lp plot.pdf\n"
+    "at 100 %, where a queue would scale the page: lp -o print-scaling=none plot.pdf\n"
     "Without a display, the built-in plot's stream is there to view and print:\n"
     "  intersect-plot-view " INTERSECT_DOC_DIR
     "/examples/intersect-plot.plt plot.pdf\n"
@@ -179,10 +186,9 @@ bool read_plot(const std::string& name, std::string& bytes, int& error_number, c
 }
 
 // Writes the drawing to fd; false with the system's reason in error.
-bool write_picture(const PlotDrawing& drawing, PlotViewFormat format, double dpi, int fd, std::string& error)
+bool write_picture(const PlotDrawing& drawing, const PlotPage& page, PlotViewFormat format, double dpi, int fd,
+                   std::string& error)
 {
-    PlotPage page;
-    plot_page_of(drawing, page);
     if (format == PlotViewFormat::svg) return write_plot_svg(drawing, page, fd, error);
     if (format == PlotViewFormat::pdf) return write_plot_pdf(drawing, page, fd, error);
     return write_plot_png(drawing, page, dpi, fd, error);
@@ -216,12 +222,13 @@ int make_temporary(int directory_fd)
 
 // Writes OUT through a temporary file in its directory, renamed over OUT once complete:
 // OUT is replaced whole or not touched.
-int write_out(const PlotDrawing& drawing, PlotViewFormat format, double dpi, const std::string& out)
+int write_out(const PlotDrawing& drawing, const PlotPage& page, PlotViewFormat format, double dpi,
+              const std::string& out)
 {
     if (out == "-") {
         const int fd = runtime_standard_fd(1);
         std::string error = std::strerror(EBADF);
-        if (fd < 0 || !write_picture(drawing, format, dpi, fd, error))
+        if (fd < 0 || !write_picture(drawing, page, format, dpi, fd, error))
             return fail({"cannot write standard output: ", error});
         return 0;
     }
@@ -239,7 +246,7 @@ int write_out(const PlotDrawing& drawing, PlotViewFormat format, double dpi, con
         return fail({"cannot write ", out, ": ", std::strerror(error_number)});
     }
     std::string error;
-    bool written = write_picture(drawing, format, dpi, fd, error);
+    bool written = write_picture(drawing, page, format, dpi, fd, error);
     if (written && fsync(fd) != 0 && errno != EINVAL) {
         written = false;
         error = std::strerror(errno);
@@ -261,6 +268,34 @@ int write_out(const PlotDrawing& drawing, PlotViewFormat format, double dpi, con
     close(directory_fd);
     if (!written) return fail({"cannot write ", out, ": ", error});
     return 0;
+}
+
+// The paper named on the command line (refused when unknown or too small for the plot), or
+// the system's (A4, with a warning, when it is unknown or too small).
+bool choose_paper(const std::string& name, PlotPaper& paper, int& status)
+{
+    constexpr std::string_view area = "the plot area of 197.75 x 271.5 mm";
+    if (!name.empty()) {
+        if (!paper_named(name, paper)) {
+            status = plot_view_refuse("--paper takes a paper that paperconf -a lists (A4, Letter, A3, ...), not", name);
+            return false;
+        }
+        if (!paper_holds_plot(paper)) {
+            status =
+                plot_view_refuse(std::string("--paper takes a paper that holds ") + std::string(area) + ", not", name);
+            return false;
+        }
+        return true;
+    }
+    std::string system;
+    if (!system_paper(paper, system) && !system.empty())
+        plot_view_say({"warning: the system's paper ", system, " is unknown: the plot is drawn on A4"});
+    if (!paper_holds_plot(paper)) {
+        plot_view_say(
+            {"warning: the system's paper ", paper.name, " is smaller than ", area, ": the plot is drawn on A4"});
+        paper = a4_paper;
+    }
+    return true;
 }
 
 bool read_drawing(const std::string& plot, PlotDrawing& drawing, int& status)
@@ -288,14 +323,6 @@ int write_standard_output(std::string_view text)
     return fail({"standard output: ", std::strerror(failed == runtime_took_nothing ? ENOSPC : failed)});
 }
 
-// The scale at which the PNG's longer side is `size` pixels.
-double dpi_for_size(const PlotDrawing& drawing, int size)
-{
-    PlotPage page;
-    plot_page_of(drawing, page);
-    return size * 25.4 / (page.width_mm > page.height_mm ? page.width_mm : page.height_mm);
-}
-
 int run(int argc, char** argv)
 {
     PlotViewCommandLine line;
@@ -303,15 +330,18 @@ int run(int argc, char** argv)
     if (line.help) return write_standard_output(usage);
     if (line.version) return write_standard_output(version);
     int status = 0;
+    PlotPaper paper = a4_paper;
+    if (!line.info && !choose_paper(line.paper, paper, status)) return status;
     PlotDrawing drawing;
     if (!read_drawing(line.plot, drawing, status)) return status;
-    if (line.window) {
+    if (!line.info) {
         PlotPage page;
-        plot_page_of(drawing, page);
-        return show_plot_window(drawing, page, line.plot, line.dpi);
+        plot_page_on(drawing, paper, page);
+        if (line.window) return show_plot_window(drawing, page, line.plot, line.dpi);
+        // --size: the scale at which the PNG's longer side is that many pixels.
+        if (line.size) line.dpi = line.size * 25.4 / std::max(page.width_mm, page.height_mm);
+        return write_out(drawing, page, line.format, line.dpi, line.out);
     }
-    if (line.size) line.dpi = dpi_for_size(drawing, line.size);
-    if (!line.info) return write_out(drawing, line.format, line.dpi, line.out);
     std::string report;
     write_plot_info(drawing, report);
     return write_standard_output(report);
@@ -319,13 +349,13 @@ int run(int argc, char** argv)
 
 }  // namespace
 
-bool plot_view_write(const PlotDrawing& drawing, double png_dpi, const std::string& out)
+bool plot_view_write(const PlotDrawing& drawing, const PlotPage& page, double png_dpi, const std::string& out)
 {
     const std::string_view extension = std::string_view(out).substr(out.size() < 4 ? 0 : out.size() - 4);
     const PlotViewFormat format = extension == ".pdf"   ? PlotViewFormat::pdf
                                   : extension == ".svg" ? PlotViewFormat::svg
                                                         : PlotViewFormat::png;
-    return write_out(drawing, format, png_dpi, out) == 0;
+    return write_out(drawing, page, format, png_dpi, out) == 0;
 }
 
 int main(int argc, char** argv)

@@ -2,7 +2,8 @@
 # Runs every test: installs what is missing, then builds and tests the debug and the
 # release build, the release build on the software 80-bit real (soft), the sanitizer build
 # (AddressSanitizer, UndefinedBehaviorSanitizer, leaks) and the cross-builds for aarch64,
-# 32-bit ARM (armhf) and big-endian s390x under qemu-user; then builds the web pages and runs their browser tests in headless Chromium
+# 32-bit ARM (armhf) and big-endian s390x under qemu-user, and for 64-bit Windows under
+# wine64; then builds the web pages and runs their browser tests in headless Chromium
 # (scripts/web-test.sh); then builds the Debian package and runs it unpacked
 # (scripts/test-package.sh); then runs each fuzz target for a bounded time and a longer
 # differential run of the software real (scripts/fuzz.sh).
@@ -19,6 +20,9 @@ for machine in aarch64 armhf s390x; do
   scripts/setup.sh "$machine"
   cmake --workflow --preset "$machine"
 done
+echo "=== windows cross-build (MinGW-w64), tests under wine64"
+scripts/setup.sh windows
+cmake --workflow --preset windows
 echo "=== the web pages in headless Chromium"
 scripts/web-test.sh
 echo "=== the Debian package"

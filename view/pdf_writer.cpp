@@ -4,6 +4,7 @@
 // table and the trailer. Nothing is held but the offsets of the eight objects.
 #include "view/pdf_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,8 +51,8 @@ void put_fine_number(OutBuffer& out, double value)
 void put_text_string(OutBuffer& out, const std::string& text)
 {
     out_put(out, '(');
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E) c = '?';  // as the stroke font draws it
+    for (const char byte : text) {
+        const char c = label_text_char(byte);
         if (c == '(' || c == ')' || c == '\\') out_put(out, '\\');
         out_put(out, c);
     }
@@ -65,20 +66,33 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
     const double largest = 2 * (page.width_mm + page.height_mm) * plotter_units_per_mm;
     bool begun = false;
     for (const PlotLabel& label : drawing.labels) {
-        const double size = label.char_height * text_layer_size_per_height;
-        const double scaling = 100 * label.char_width * label_advance_per_width / (courier_advance * size);
-        // A label off the sheet, of no size or of a size beyond any sheet has no text to find.
-        if (label.text.empty() || !(size > 0 && size <= largest) || !(scaling >= 1 && scaling <= 10000) ||
-            !(label.origin.x >= box.left && label.origin.x <= box.right && label.origin.y >= box.bottom &&
-              label.origin.y <= box.top))
+        if (!std::isfinite(label.char_width) || !std::isfinite(label.char_height) || !std::isfinite(label.origin.x) ||
+            !std::isfinite(label.origin.y))
             continue;
+        // A label off the sheet, of no size or of a size beyond any sheet has no text to find.
+        const double size = label.char_height * text_layer_size_per_height;
+        if (label.text.empty() || size <= 0 || size > largest || label.origin.x < box.left ||
+            label.origin.x > box.right || label.origin.y < box.bottom || label.origin.y > box.top)
+            continue;
+        // Courier's width fitted to the label's cells (within what readers take).
+        const double scaling =
+            std::clamp(100 * label.char_width * label_advance_per_width / (courier_advance * size), 1.0, 10000.0);
         if (!begun) out_put(out, "BT\n3 Tr\n");
         begun = true;
         out_put(out, "/F1 ");
         out_number(out, size);
         out_put(out, " Tf ");
         out_number(out, scaling);
-        out_put(out, " Tz 1 0 0 1 ");
+        out_put(out, " Tz ");
+        if (label.run == 1 && label.rise == 0) {
+            out_put(out, "1 0 0 1 ");
+        } else {
+            // Along the label's base line, as DI turns it.
+            for (const double m : {label.run, label.rise, -label.rise, label.run}) {
+                put_fine_number(out, m);
+                out_put(out, ' ');
+            }
+        }
         out_number(out, label.origin.x);
         out_put(out, ' ');
         out_number(out, label.origin.y);
@@ -89,13 +103,51 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
     if (begun) out_put(out, "ET\n");
 }
 
-void put_colour(OutBuffer& out, int pen)
+void put_colour(OutBuffer& out, int pen, int32_t rgb)
 {
     PenColour colour;
-    pen_colour_of(pen, colour);
+    ink_colour_of(pen, rgb, colour);
     char text[48];
     std::snprintf(text, sizeof text, "%.4g %.4g %.4g RG\n", colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
     out_put(out, text);
+}
+
+// The fills under the strokes: each as one path, filled by its rule, or its hatch lines.
+void put_fills(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& page, const InkBox& box)
+{
+    FillInk ink;
+    for (const PlotFill& fill : drawing.fills) {
+        fill_ink_of(fill, box, page, ink);
+        if (ink.rings.empty() || (!ink.solid && (ink.hatch.empty() || !(ink.width > 0)))) continue;
+        char text[64];
+        std::snprintf(text, sizeof text, ink.solid ? "%.4g %.4g %.4g rg\n" : "%.4g %.4g %.4g RG\n",
+                      ink.colour.r / 255.0, ink.colour.g / 255.0, ink.colour.b / 255.0);
+        out_put(out, text);
+        if (ink.solid) {
+            for (const auto& ring : ink.rings)
+                for (size_t i = 0; i < ring.size(); ++i) {
+                    out_number(out, ring[i].x);
+                    out_put(out, ' ');
+                    out_number(out, ring[i].y);
+                    out_put(out, i ? " l\n" : " m\n");
+                }
+            out_put(out, ink.nonzero ? "f\n" : "f*\n");
+        } else {
+            out_number(out, ink.width);
+            out_put(out, " w\n");
+            for (size_t i = 0; i + 1 < ink.hatch.size(); i += 2) {
+                out_number(out, ink.hatch[i].x);
+                out_put(out, ' ');
+                out_number(out, ink.hatch[i].y);
+                out_put(out, " m ");
+                out_number(out, ink.hatch[i + 1].x);
+                out_put(out, ' ');
+                out_number(out, ink.hatch[i + 1].y);
+                out_put(out, " l\n");
+            }
+            out_put(out, "S\n");
+        }
+    }
 }
 
 void put_contents(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& page)
@@ -111,8 +163,10 @@ void put_contents(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& pa
     put_fine_number(out, page.area_bottom_mm * points_per_mm);
     out_put(out, " cm\n");
 
+    InkBox box;
+    ink_box_of(drawing, page, box);
     InkWalk walk;
-    ink_walk_start(drawing, page, walk);
+    ink_walk_start(drawing, page, box, walk);
     put_text_layer(out, drawing, page, walk.box);
 
     const double margin = ink_margin_of(drawing, page);
@@ -124,18 +178,21 @@ void put_contents(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& pa
     out_put(out, ' ');
     out_number(out, page.area_height + 2 * margin);
     out_put(out, " re W n\n1 J 1 j\n");
+    put_fills(out, drawing, page, walk.box);
 
     InkPiece piece;
     int pen = -1;
+    int32_t rgb = no_rgb;
     double width = -1;
     int subpaths = 0;
     while (next_ink_piece(walk, piece)) {
         if (piece.width <= 0) continue;  // no ink, as in the other writers (a PDF's 0 is the thinnest line)
-        if (subpaths > 0 && (piece.pen != pen || piece.width != width || subpaths == subpaths_per_stroke)) {
+        const bool new_colour = piece.pen != pen || piece.rgb != rgb;
+        if (subpaths > 0 && (new_colour || piece.width != width || subpaths == subpaths_per_stroke)) {
             out_put(out, "S\n");
             subpaths = 0;
         }
-        if (piece.pen != pen) put_colour(out, pen = piece.pen);
+        if (new_colour) put_colour(out, pen = piece.pen, rgb = piece.rgb);
         if (piece.width != width) {
             out_number(out, width = piece.width);
             out_put(out, " w\n");

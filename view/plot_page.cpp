@@ -2,6 +2,7 @@
 #include "view/plot_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/base/palette.h"
@@ -20,7 +21,7 @@ void plot_page_of(const PlotDrawing& drawing, PlotPage& page) { plot_page_on(dra
 
 void plot_page_on(const PlotDrawing& drawing, const PlotPaper& paper, PlotPage& page)
 {
-    const bool landscape = drawing.rotation == 90 || drawing.rotation == 270;
+    const bool landscape = drawing.landscape_sheet != (drawing.rotation == 90 || drawing.rotation == 270);
     page.width_mm = landscape ? paper.long_mm : paper.short_mm;
     page.height_mm = landscape ? paper.short_mm : paper.long_mm;
     page.area_width = landscape ? plot_area_long : plot_area_short;
@@ -39,7 +40,7 @@ double ink_width_of(double width_mm, const PlotPage& page)
 {
     const double widest = 2 * (page.width_mm + page.height_mm) * plotter_units_per_mm;
     const double width = width_mm * plotter_units_per_mm;
-    if (!(width > 0)) return 0;  // negative, or not a number
+    if (std::isnan(width) || width <= 0) return 0;
     return std::min(width, widest);
 }
 
@@ -59,10 +60,20 @@ void pen_colour_of(int pen, PenColour& colour)
 
 const char* pen_colour_name(int pen) { return colour_names[pen % 16]; }
 
-std::string pen_colour_hex(int pen)
+void ink_colour_of(int pen, int32_t rgb, PenColour& colour)
+{
+    if (rgb == no_rgb)
+        pen_colour_of(pen, colour);
+    else
+        colour = PenColour{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+}
+
+std::string pen_colour_hex(int pen) { return ink_colour_hex(pen, no_rgb); }
+
+std::string ink_colour_hex(int pen, int32_t rgb)
 {
     PenColour colour;
-    pen_colour_of(pen, colour);
+    ink_colour_of(pen, rgb, colour);
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.r, colour.g, colour.b);
     return text;

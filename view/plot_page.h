@@ -1,7 +1,7 @@
 // The plotter's page: a sheet (A4, or the paper a person has) with the plot area of
 // 7910 x 10860 plotter units (197.75 x 271.5 mm) in its middle at true size, shown turned
-// so that the plot's x axis reads from left to right: landscape when the stream rotates by
-// 90 or 270 degrees, portrait otherwise.
+// so that the plot's x axis reads from left to right: the sheet as loaded (portrait, or
+// landscape for a plotter and PCL's landscape page) turned by RO's 90 or 270 degrees.
 // The pens: each in the screen's colour of its number.
 #pragma once
 
@@ -44,3 +44,6 @@ void pen_colour_of(int pen, PenColour& colour);
 const char* pen_colour_name(int pen);
 // "#RRGGBB".
 std::string pen_colour_hex(int pen);
+// The colour PC gave the pen (rgb), or the pen's own where it gave none.
+void ink_colour_of(int pen, int32_t rgb, PenColour& colour);
+std::string ink_colour_hex(int pen, int32_t rgb);

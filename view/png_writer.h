@@ -2,7 +2,6 @@
 // round-tipped line, its edges antialiased, the image made and written in bands of rows.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "view/plot_page.h"

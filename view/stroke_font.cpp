@@ -25,7 +25,9 @@ void label_glyphs_start(const PlotLabel& label, LabelGlyphs& glyphs)
     glyphs.vertex = 0;
     glyphs.x_scale = label.char_width / font_body_width;
     glyphs.y_scale = label.char_height / font_cap_height;
-    glyphs.advance = label.char_width * label_advance_per_width;
+    // Each cell along the base line (run, rise), or below the one before for DV.
+    glyphs.advance = label.vertical ? label.char_height * 2 * label.spacing
+                                    : label.char_width * label_advance_per_width * label.spacing;
 }
 
 bool next_glyph_stroke(LabelGlyphs& glyphs, PlotterPoint (&points)[glyph_stroke_points], int& count)
@@ -35,7 +37,9 @@ bool next_glyph_stroke(LabelGlyphs& glyphs, PlotterPoint (&points)[glyph_stroke_
     for (; glyphs.character < label.text.size(); ++glyphs.character, glyphs.vertex = 0) {
         const StrokeGlyph& glyph = glyph_of(label.text[glyphs.character]);
         const double centre = (glyph.left + glyph.right) / 2.0;
-        const double cell_x = label.origin.x + double(glyphs.character) * glyphs.advance + label.char_width / 2;
+        const double step = double(glyphs.character) * glyphs.advance;
+        const double cell_x = label.origin.x + (label.vertical ? step * label.rise : step * label.run);
+        const double cell_y = label.origin.y + (label.vertical ? -step * label.run : step * label.rise);
         while (glyphs.vertex < glyph.count) {
             const StrokeVertex& vertex = stroke_font_vertices[glyph.first + glyphs.vertex];
             if (vertex.x == stroke_font_pen_up) {
@@ -47,8 +51,11 @@ bool next_glyph_stroke(LabelGlyphs& glyphs, PlotterPoint (&points)[glyph_stroke_
                 --glyphs.vertex;  // the next stroke goes on from the last point: see glyph_stroke_points
                 return true;
             }
-            points[count++] = PlotterPoint{cell_x + (vertex.x - centre) * glyphs.x_scale,
-                                           label.origin.y + (font_base_line - vertex.y) * glyphs.y_scale};
+            // The glyph slanted by SL, then turned onto the base line.
+            const double up = (font_base_line - vertex.y) * glyphs.y_scale;
+            const double along = label.char_width / 2 + (vertex.x - centre) * glyphs.x_scale + up * label.slant;
+            points[count++] = PlotterPoint{cell_x + along * label.run - up * label.rise,
+                                           cell_y + along * label.rise + up * label.run};
             ++glyphs.vertex;
         }
         if (count > 0) {
@@ -67,5 +74,5 @@ void layout_label(const PlotLabel& label, std::vector<PlotStroke>& strokes)
     PlotterPoint points[glyph_stroke_points];
     int count;
     while (next_glyph_stroke(glyphs, points, count))
-        strokes.push_back(PlotStroke{label.pen, label.width_mm, {points, points + count}});
+        strokes.push_back(PlotStroke{label.pen, label.width_mm, {points, points + count}, label.rgb, {}});
 }

@@ -2,6 +2,8 @@
 // clip, the strokes with the plot's y axis turned upward, then the text layer.
 #include "view/svg_writer.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -34,16 +36,59 @@ void put_piece(OutBuffer& out, const InkPiece& piece, const char* colour)
     out_put(out, "\"/>\n");
 }
 
+// The fills under the strokes: each as one path, solid by its rule or its hatch lines.
+void put_fills(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& page, const InkBox& box)
+{
+    FillInk ink;
+    for (const PlotFill& fill : drawing.fills) {
+        fill_ink_of(fill, box, page, ink);
+        if (ink.rings.empty()) continue;
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02X%02X%02X", ink.colour.r, ink.colour.g, ink.colour.b);
+        if (ink.solid) {
+            out_put(out, "<path stroke=\"none\" fill=\"");
+            out_put(out, colour);
+            out_put(out, ink.nonzero ? "\" fill-rule=\"nonzero\" d=\"" : "\" fill-rule=\"evenodd\" d=\"");
+            for (const auto& ring : ink.rings) {
+                for (size_t i = 0; i < ring.size(); ++i) {
+                    out_put(out, i ? " L" : "M");
+                    out_number(out, ring[i].x);
+                    out_put(out, ' ');
+                    out_number(out, ring[i].y);
+                }
+                out_put(out, "Z");
+            }
+        } else {
+            if (ink.hatch.empty() || !(ink.width > 0)) continue;
+            out_put(out, "<path stroke=\"");
+            out_put(out, colour);
+            out_put(out, "\" stroke-width=\"");
+            out_number(out, ink.width);
+            out_put(out, "\" d=\"");
+            for (size_t i = 0; i + 1 < ink.hatch.size(); i += 2) {
+                out_put(out, i ? " M" : "M");
+                out_number(out, ink.hatch[i].x);
+                out_put(out, ' ');
+                out_number(out, ink.hatch[i].y);
+                out_put(out, " L");
+                out_number(out, ink.hatch[i + 1].x);
+                out_put(out, ' ');
+                out_number(out, ink.hatch[i + 1].y);
+            }
+        }
+        out_put(out, "\"/>\n");
+    }
+}
+
 void put_escaped(OutBuffer& out, const std::string& text)
 {
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E) c = '?';  // as label_text_utf8 has it, without a copy of the text
-        switch (c) {
+    for (const char c : text) {
+        switch (label_text_char(c)) {
         case '&': out_put(out, "&amp;"); break;
         case '<': out_put(out, "&lt;"); break;
         case '>': out_put(out, "&gt;"); break;
         case '"': out_put(out, "&quot;"); break;
-        default: out_put(out, c);
+        default: out_put(out, label_text_char(c));
         }
     }
 }
@@ -83,15 +128,20 @@ void write_svg(const PlotDrawing& drawing, const PlotPage& page, OutBuffer& out)
     out_put(out,
             ") scale(1,-1)\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-linecap=\"round\" "
             "stroke-linejoin=\"round\">\n");
+    InkBox box;
+    ink_box_of(drawing, page, box);
     InkWalk walk;
-    ink_walk_start(drawing, page, walk);
+    ink_walk_start(drawing, page, box, walk);
+    put_fills(out, drawing, page, box);
     InkPiece piece;
     int colour_pen = -1;
+    int32_t colour_rgb = no_rgb;
     char colour[8] = "";
     while (next_ink_piece(walk, piece)) {
-        if (piece.pen != colour_pen) {
+        if (piece.pen != colour_pen || piece.rgb != colour_rgb) {
             colour_pen = piece.pen;
-            std::memcpy(colour, pen_colour_hex(piece.pen).c_str(), sizeof colour);
+            colour_rgb = piece.rgb;
+            std::memcpy(colour, ink_colour_hex(piece.pen, piece.rgb).c_str(), sizeof colour);
         }
         put_piece(out, piece, colour);
     }
@@ -108,7 +158,18 @@ void write_svg(const PlotDrawing& drawing, const PlotPage& page, OutBuffer& out)
             out_number(out, label.char_height * text_layer_size_per_height);
             out_put(out, "\" textLength=\"");
             out_number(out, double(label.text.size()) * label.char_width * label_advance_per_width);
-            out_put(out, "\" lengthAdjust=\"spacingAndGlyphs\">");
+            out_put(out, "\" lengthAdjust=\"spacingAndGlyphs\"");
+            if (label.rise != 0 || label.run != 1) {
+                // Along the label's base line, as DI turns it (the SVG's y runs down).
+                out_put(out, " transform=\"rotate(");
+                out_number(out, -std::atan2(label.rise, label.run) * 180 / 3.14159265358979323846);
+                out_put(out, ' ');
+                out_number(out, left + label.origin.x);
+                out_put(out, ' ');
+                out_number(out, top - label.origin.y);
+                out_put(out, ")\"");
+            }
+            out_put(out, ">");
             put_escaped(out, label.text);
             out_put(out, "</text>\n");
         }

@@ -245,7 +245,7 @@ void save(const char* extension)
         tell("cannot save: every name of the form " + shown_name(view.plot) + "-N" + extension + " is taken");
         return;
     }
-    if (plot_view_write(*view.drawing, view.png_dpi, name)) tell("saved " + escaped_name(name));
+    if (plot_view_write(*view.drawing, view.page, view.png_dpi, name)) tell("saved " + escaped_name(name));
 }
 
 // The PDF that OUT .pdf writes, in a directory of its own that goes when lp has read it; lp
@@ -259,7 +259,7 @@ void print()
         return;
     }
     const std::string pdf = dir + "/plot.pdf";
-    if (plot_view_write(*view.drawing, view.png_dpi, pdf)) {
+    if (plot_view_write(*view.drawing, view.page, view.png_dpi, pdf)) {
         const std::string title = view.plot == "-" ? "standard input" : view.plot;
         const char* argv[] = {"lp", "-t", title.c_str(), "--", pdf.c_str(), nullptr};
         pid_t pid;

@@ -16,7 +16,7 @@ int show_plot_window(const PlotDrawing& drawing, const PlotPage& page, const std
 
 // The program's own writer of OUT, in the format of OUT's extension (.pdf, .svg, .png),
 // whole or not at all; false with the reason told on standard error.
-bool plot_view_write(const PlotDrawing& drawing, double png_dpi, const std::string& out);
+bool plot_view_write(const PlotDrawing& drawing, const PlotPage& page, double png_dpi, const std::string& out);
 
 // The window's icon, RGB row by row (made at build time by app/tools/make_icons.cpp).
 struct WindowViewIcon {

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -30,6 +31,12 @@ const char* runtime_reason(int err);
 // async-signal-safe functions: the floating-point stop runs in the signal handler.
 void runtime_say_failure(int stop);
 
+// The program's name as it was started, without a folder (and on Windows without ".exe"):
+// the first word of its lines on standard error.
+const char* runtime_program_name();
+// Where the program image starts in memory: code locations are offsets from it.
+uintptr_t runtime_image_start();
+
 // The normal end: exit procedures run (the plot channel is closed), then the program ends.
 [[noreturn]] void runtime_halt(int status);
 
@@ -49,6 +56,8 @@ int runtime_standard_fd(int fd);
 // when it comes fails with EINTR (the prompt's read sees the break at once); without, it
 // is restarted. Called again, it only changes that choice.
 void runtime_catch_break(void (*on_break)(), bool interrupt_calls);
+// True once the console's break has come. Async-signal-safe.
+bool runtime_break_came();
 
 // The signals that end a program by default and that it may catch: SIGHUP, SIGINT (until
 // the screen makes it the keyboard's break), SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
@@ -59,9 +68,11 @@ void runtime_catch_break(void (*on_break)(), bool interrupt_calls);
 // gets the handler (a signal the parent ignores stays ignored); while it runs, all of
 // them are blocked, and they stay blocked until the program ends by the first.
 void runtime_catch_termination(void (*handler)(int));
+#ifndef _WIN32
 // The signals above, for the mask of another handler that hands a signal on to the next
-// function.
+// function (POSIX signal sets: Linux alone).
 sigset_t runtime_terminating_signal_set();
+#endif
 // A signal that is to end the program as one of the above does (a SIGFPE sent by another
 // process): the handler of runtime_catch_termination when there is one, else the end by
 // sig. Called from a handler that blocks the signals above.

@@ -24,7 +24,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/run_process.h"
-#include "tests/view/scratch_dir.h"
+#include "tests/view/ink_compare.h"
 
 namespace {
 
@@ -105,14 +105,16 @@ TEST(PlotViewHostile, SignalWhileWritingLeavesNothingBehind)
 // gives EFBIG): the system's words, status 1, OUT not replaced by the part written.
 TEST(PlotViewHostile, FileSizeLimitKeepsOut)
 {
+#if defined(INTERSECT_COVERAGE_BUILD)
+    GTEST_SKIP() << "the viewer ends through exit, whose coverage counts the file-size limit would cut";
+#endif
     ScratchDir dir;
     write_bytes(dir / "plot.plt", golden_plot());
     for (const char* name : {"out.pdf", "out.svg", "out.png"}) {
         SCOPED_TRACE(name);
         write_bytes(dir / name, "kept");
         const ProcessResult run = run_process(viewer, {dir / "plot.plt", dir / name}, {}, [] {
-            // A soft limit alone: the coverage build raises it again to write its counts.
-            const rlimit limit{4096, RLIM_INFINITY};
+            const rlimit limit{4096, 4096};
             setrlimit(RLIMIT_FSIZE, &limit);
         });
         EXPECT_EQ(run.status, 1);
@@ -128,6 +130,8 @@ TEST(PlotViewHostile, FailedAllocationEndsWithOneLine)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#elif defined(INTERSECT_COVERAGE_BUILD)
+    GTEST_SKIP() << "the coverage counts, written at the end, would not fit in the address space left";
 #else
     ScratchDir dir;
     write_bytes(dir / "label.plt", "IN;SP1;LB" + std::string(size_t(160) << 20, 'A') + "\x03;SP0;");

@@ -283,7 +283,13 @@ Outcome hardware_op(Op op, Bits a, Bits b)
     case Op::sub: hr = ha - hb; break;
     case Op::mul: hr = ha * hb; break;
     case Op::div: hr = ha / hb; break;
-    case Op::sqrt: hr = __builtin_sqrtl(ha); break;
+    case Op::sqrt:
+#ifdef __MINGW32__
+        asm("fsqrt" : "=t"(hr) : "0"(ha));  // the x87's, not MinGW's sqrtl for a NaN result
+#else
+        hr = __builtin_sqrtl(ha);
+#endif
+        break;
     case Op::compare: break;
     }
     return {stop_of_flags(fetestexcept(FE_ALL_EXCEPT)), bits_of(hr)};
