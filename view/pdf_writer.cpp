@@ -51,8 +51,8 @@ void put_fine_number(OutBuffer& out, double value)
 void put_text_string(OutBuffer& out, const std::string& text)
 {
     out_put(out, '(');
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E) c = '?';  // as the stroke font draws it
+    for (const char byte : text) {
+        const char c = label_text_char(byte);
         if (c == '(' || c == ')' || c == '\\') out_put(out, '\\');
         out_put(out, c);
     }
@@ -83,7 +83,16 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
         out_number(out, size);
         out_put(out, " Tf ");
         out_number(out, scaling);
-        out_put(out, " Tz 1 0 0 1 ");
+        out_put(out, " Tz ");
+        if (label.run == 1 && label.rise == 0) {
+            out_put(out, "1 0 0 1 ");
+        } else {
+            // Along the label's base line, as DI turns it.
+            for (const double m : {label.run, label.rise, -label.rise, label.run}) {
+                put_fine_number(out, m);
+                out_put(out, ' ');
+            }
+        }
         out_number(out, label.origin.x);
         out_put(out, ' ');
         out_number(out, label.origin.y);

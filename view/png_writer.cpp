@@ -7,6 +7,7 @@
 #include "view/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,6 +37,7 @@ struct Band {
     // The plot area's clip (and half the widest pen beyond it), in pixels.
     double clip_left, clip_top, clip_right, clip_bottom;
     int whole_left, whole_right;  // the columns wholly inside the clip
+    int whole_top, whole_bottom;  // and the rows
     int height;                   // the image's
     // The ink's pieces before this one are hidden under a later piece that covers the whole
     // clip: a pen as wide as the sheet, a thousand times over, is painted once.
@@ -123,19 +125,23 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
                                    int(std::ceil(band.clip_bottom)) - 1});
     const double box_left = std::max(std::min(ax, bx) - reach, std::floor(band.clip_left) + 0.5);
     const double box_right = std::min(std::max(ax, bx) + reach, std::ceil(band.clip_right) - 0.5);
+    // Within reach of the line through a and b: a strip across each row, centred where the
+    // line crosses the row (for a line not along the rows).
+    const bool across_rows = std::fabs(dy) * 1e6 > length;
+    const double slope = across_rows ? dx / dy : 0;
+    const double half = across_rows ? reach * length / std::fabs(dy) : 0;
     for (int row = first_row; row <= last_row; ++row) {
         const double cy = row + 0.5;
         double low = box_left, high = box_right;
-        // Within reach of the line through a and b: a strip across the row.
-        if (std::fabs(dy) * 1e6 > length) {
-            const double centre = ax + (cy - ay) * dx / dy;
-            const double half = reach * length / std::fabs(dy);
+        if (across_rows) {
+            const double centre = ax + (cy - ay) * slope;
             low = std::max(low, centre - half);
             high = std::min(high, centre + half);
         }
         const int first = std::max(0, int(std::ceil(low - 0.5)));
         const int last = std::min(band.width - 1, int(std::floor(high - 0.5)));
-        const double row_clip = overlap(row, band.clip_top, band.clip_bottom);
+        const double row_clip =
+            row >= band.whole_top && row <= band.whole_bottom ? 1 : overlap(row, band.clip_top, band.clip_bottom);
         uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
         // The pixels wholly within the pen take no distance (a wide pen's body).
         int solid_first = last + 1, solid_last = last;
@@ -293,6 +299,10 @@ bool write_png(png_structp png, png_infop info, Band& band, const PlotDrawing& d
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const png_uint_32 per_metre = png_uint_32(std::lround(dpi / 0.0254));
     png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+    // Line art on white: no row filter and deflate's runs alone cost a fraction of libpng's
+    // default (every filter tried on every row, then a full deflate) for a smaller file.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     for (band.top = 0; band.top < height; band.top += band.rows) {
         band.rows = std::min(band.rows, height - band.top);
@@ -303,24 +313,17 @@ bool write_png(png_structp png, png_infop info, Band& band, const PlotDrawing& d
     return true;
 }
 
-}  // namespace
-
-bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error)
+// The band for the image at dpi, its rows and its cover found: false where there is no
+// image. band.rgb is the caller's, band.rows rows of the image's width.
+bool band_set_up(const PlotDrawing& drawing, const PlotPage& page, double dpi, Band& band, int& height)
 {
     const double pixels_per_mm = dpi / 25.4;
-    const int width = int(std::lround(page.width_mm * pixels_per_mm));
-    const int height = int(std::lround(page.height_mm * pixels_per_mm));
-    if (width <= 0 || height <= 0) {
-        error = "no image at this resolution";
-        return false;
-    }
-    auto band_holder = std::make_unique<Band>();
-    Band& band = *band_holder;
+    int width;
+    plot_image_size(page, dpi, width, height);
+    if (width <= 0 || height <= 0) return false;
     band.table_radius = -1;
     band.width = width;
     band.rows = int(std::clamp(band_bytes / (size_t(width) * 3), size_t(1), size_t(height)));
-    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(width) * 3);
-    band.rgb = rgb.data();
     const double scale = pixels_per_mm / plotter_units_per_mm;
     const double margin = ink_margin_of(drawing, page);
     band.clip_left = page.area_left_mm * pixels_per_mm - margin * scale;
@@ -329,6 +332,8 @@ bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi
     band.clip_top = band.clip_bottom - (page.area_height + 2 * margin) * scale;
     band.whole_left = int(std::ceil(band.clip_left));
     band.whole_right = int(std::floor(band.clip_right)) - 1;
+    band.whole_top = int(std::ceil(band.clip_top));
+    band.whole_bottom = int(std::floor(band.clip_bottom)) - 1;
     band.height = height;
     band.first_piece = 0;
     ink_box_of(drawing, page, band.box);
@@ -337,6 +342,30 @@ bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi
     const double seen_height = std::min(double(height), band.clip_bottom) - std::max(0.0, band.clip_top);
     if (2 * (margin * scale - 0.5) >= std::min(seen_width, seen_height) - 2)
         draw_band(band, drawing, page, pixels_per_mm, true);
+
+    return true;
+}
+
+}  // namespace
+
+void plot_image_size(const PlotPage& page, double dpi, int& width, int& height)
+{
+    const double pixels_per_mm = dpi / 25.4;
+    width = int(std::lround(page.width_mm * pixels_per_mm));
+    height = int(std::lround(page.height_mm * pixels_per_mm));
+}
+
+bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error)
+{
+    auto band_holder = std::make_unique<Band>();
+    Band& band = *band_holder;
+    int height;
+    if (!band_set_up(drawing, page, dpi, band, height)) {
+        error = "no image at this resolution";
+        return false;
+    }
+    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
+    band.rgb = rgb.data();
 
     PngSink sink{fd, 0};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
@@ -349,4 +378,31 @@ bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi
     png_destroy_write_struct(&png, &info);
     if (!written) error = sink.error_number ? std::strerror(sink.error_number) : "the PNG could not be made";
     return written;
+}
+
+bool draw_plot_part(const PlotDrawing& drawing, const PlotPage& page, double dpi, int left, int top, int width,
+                    int height, uint32_t* pixels)
+{
+    auto band_holder = std::make_unique<Band>();
+    Band& band = *band_holder;
+    int image_height;
+    if (!band_set_up(drawing, page, dpi, band, image_height) || left < 0 || top < 0 || width < 1 || height < 1 ||
+        width > band.width - left || height > image_height - top)
+        return false;
+    // Whole rows of the image, as the PNG's bands hold them: a pixel's ink depends on its
+    // row and column alone, not on the band it is drawn in.
+    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
+    band.rgb = rgb.data();
+    for (int row = 0; row < height; row += band.rows) {
+        band.top = top + row;
+        band.rows = std::min(band.rows, height - row);
+        draw_band(band, drawing, page, dpi / 25.4, false);
+        for (int y = 0; y < band.rows; ++y) {
+            const uint8_t* from = band.rgb + (size_t(y) * size_t(band.width) + size_t(left)) * 3;
+            uint32_t* to = pixels + size_t(row + y) * size_t(width);
+            for (int x = 0; x < width; ++x, from += 3)
+                to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+        }
+    }
+    return true;
 }

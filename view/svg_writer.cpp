@@ -2,6 +2,7 @@
 // clip, the strokes with the plot's y axis turned upward, then the text layer.
 #include "view/svg_writer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -81,14 +82,13 @@ void put_fills(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& page,
 
 void put_escaped(OutBuffer& out, const std::string& text)
 {
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E) c = '?';  // as label_text_utf8 has it, without a copy of the text
-        switch (c) {
+    for (const char c : text) {
+        switch (label_text_char(c)) {
         case '&': out_put(out, "&amp;"); break;
         case '<': out_put(out, "&lt;"); break;
         case '>': out_put(out, "&gt;"); break;
         case '"': out_put(out, "&quot;"); break;
-        default: out_put(out, c);
+        default: out_put(out, label_text_char(c));
         }
     }
 }
@@ -158,7 +158,18 @@ void write_svg(const PlotDrawing& drawing, const PlotPage& page, OutBuffer& out)
             out_number(out, label.char_height * text_layer_size_per_height);
             out_put(out, "\" textLength=\"");
             out_number(out, double(label.text.size()) * label.char_width * label_advance_per_width);
-            out_put(out, "\" lengthAdjust=\"spacingAndGlyphs\">");
+            out_put(out, "\" lengthAdjust=\"spacingAndGlyphs\"");
+            if (label.rise != 0 || label.run != 1) {
+                // Along the label's base line, as DI turns it (the SVG's y runs down).
+                out_put(out, " transform=\"rotate(");
+                out_number(out, -std::atan2(label.rise, label.run) * 180 / 3.14159265358979323846);
+                out_put(out, ' ');
+                out_number(out, left + label.origin.x);
+                out_put(out, ' ');
+                out_number(out, top - label.origin.y);
+                out_put(out, ")\"");
+            }
+            out_put(out, ">");
             put_escaped(out, label.text);
             out_put(out, "</text>\n");
         }

@@ -4,6 +4,7 @@
 // nothing started here outlives the test: see tests/support/run_process.h.
 #pragma once
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
 
 using Clock = std::chrono::steady_clock;
@@ -315,4 +317,33 @@ inline void send_delete_window(Display* x, Window w)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, w, False, NoEventMask, &event);
     XFlush(x);
+}
+
+// The window's icon as the desktop reads it (_NET_WM_ICON: width, height, then ARGB
+// pixels row by row), as 0xRRGGBB with the alpha apart; false without one.
+inline bool window_icon_of(Display* x, Window w, RgbImage& icon, bool& opaque)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom name = XInternAtom(x, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(x, w, name, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+        return false;
+    const unsigned long* items = reinterpret_cast<unsigned long*>(data);  // 32-bit items come as longs
+    bool ok = format == 32 && count >= 2 && count == 2 + items[0] * items[1];
+    if (ok) {
+        icon.width = int(items[0]);
+        icon.height = int(items[1]);
+        icon.rgb.resize(count - 2);
+        opaque = true;
+        for (unsigned long i = 2; i < count; ++i) {
+            icon.rgb[i - 2] = uint32_t(items[i] & 0xFFFFFF);
+            opaque = opaque && (items[i] >> 24 & 0xFF) == 0xFF;
+        }
+    }
+    XFree(data);
+    return ok;
 }
