@@ -114,14 +114,14 @@ namespace {
 {
     const std::string_view name = plot ? "intersect-plot" : "intersect";
     const std::string_view invoked = runtime_program_name();
-    runtime_write_all(2, invoked.data(), invoked.size());
-    runtime_write_all(2, ": ", 2);
-    runtime_write_all(2, why.data(), why.size());
-    runtime_write_all(2, " '", 2);
+    system_write_all(2, invoked.data(), invoked.size());
+    system_write_all(2, ": ", 2);
+    system_write_all(2, why.data(), why.size());
+    system_write_all(2, " '", 2);
     runtime_write_escaped(2, argument);
-    runtime_write_all(2, "' (see '", 8);
-    runtime_write_all(2, name.data(), name.size());
-    runtime_write_all(2, " --help')\n", 10);
+    system_write_all(2, "' (see '", 8);
+    system_write_all(2, name.data(), name.size());
+    system_write_all(2, " --help')\n", 10);
     runtime_halt(2);
 }
 

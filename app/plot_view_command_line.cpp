@@ -66,10 +66,10 @@ int plot_view_refuse(std::string_view why, std::string_view argument)
 
 void plot_view_say(std::initializer_list<std::string_view> parts)
 {
-    runtime_write_all(2, program.data(), program.size());
-    runtime_write_all(2, ": ", 2);
+    system_write_all(2, program.data(), program.size());
+    system_write_all(2, ": ", 2);
     for (const std::string_view part : parts) runtime_write_escaped(2, part);
-    runtime_write_all(2, "\n", 1);
+    system_write_all(2, "\n", 1);
 }
 
 int plot_view_take_command_line(int argc, const char* const* argv, PlotViewCommandLine& line)

@@ -318,9 +318,9 @@ bool read_drawing(const std::string& plot, PlotDrawing& drawing, int& status)
 int write_standard_output(std::string_view text)
 {
     const int fd = runtime_standard_fd(1);
-    const int failed = fd < 0 ? EBADF : runtime_write_all(fd, text.data(), text.size());
+    const int failed = fd < 0 ? EBADF : system_write_all(fd, text.data(), text.size());
     if (failed == 0) return 0;
-    return fail({"standard output: ", std::strerror(failed == runtime_took_nothing ? ENOSPC : failed)});
+    return fail({"standard output: ", std::strerror(failed == system_took_nothing ? ENOSPC : failed)});
 }
 
 int run(int argc, char** argv)

@@ -11,8 +11,8 @@
 
 bool write_all(int fd, std::string_view bytes)
 {
-    const int failed = runtime_write_all(fd, bytes.data(), bytes.size());
-    if (failed) errno = failed == runtime_took_nothing ? ENOSPC : failed;
+    const int failed = system_write_all(fd, bytes.data(), bytes.size());
+    if (failed) errno = failed == system_took_nothing ? ENOSPC : failed;
     return failed == 0;
 }
 

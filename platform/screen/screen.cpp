@@ -72,7 +72,7 @@ void require_graphics(const CallLine& call, std::string_view text = {}, bool has
     else
         record_line(head);
     static const char message[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
-    runtime_write_all(1, message, sizeof message - 1);
+    system_write_all(1, message, sizeof message - 1);
     runtime_say_failure(runtime_graphics_stop);  // why, as the backend found it
     runtime_halt(1);
 }

@@ -9,7 +9,7 @@ int runtime_write_escaped(int fd, std::string_view text)
     size_t len = 0;
     for (const char c : text) {
         if (len + 4 > sizeof chunk) {
-            if (const int failed = runtime_write_all(fd, chunk, len)) return failed;
+            if (const int failed = system_write_all(fd, chunk, len)) return failed;
             len = 0;
         }
         const unsigned char u = static_cast<unsigned char>(c);
@@ -23,5 +23,5 @@ int runtime_write_escaped(int fd, std::string_view text)
             chunk[len++] = c;
         }
     }
-    return runtime_write_all(fd, chunk, len);
+    return system_write_all(fd, chunk, len);
 }

@@ -185,7 +185,9 @@ struct XServer {
     std::string display;  // ":N"
     Display* x = nullptr;
 
-    bool start(const std::string& screen)
+    // With an authority file the server admits only the clients with its cookie: the test
+    // then holds no connection of its own.
+    bool start(const std::string& screen, const std::string& authority_file = {})
     {
         int ready[2];
         if (pipe(ready) != 0) return false;
@@ -196,8 +198,9 @@ struct XServer {
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(ready[1]);
+            const char* auth = authority_file.empty() ? nullptr : "-auth";  // the list ends here without one
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+                   "-noreset", auth, authority_file.c_str(), static_cast<char*>(nullptr));
         });
         close(ready[1]);
         server = Child(pid, ready[0]);
@@ -214,6 +217,7 @@ struct XServer {
         }
         if (number.find('\n') == std::string::npos) return false;
         display.assign(1, ':').append(number, 0, number.find('\n'));
+        if (!authority_file.empty()) return true;
         x = XOpenDisplay(display.c_str());
         // A window that goes away while it is read is a failed read, not the test's end.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
