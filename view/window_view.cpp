@@ -27,7 +27,8 @@ extern char** environ;
 namespace {
 
 constexpr const char* program = "intersect-plot-view";
-constexpr double zoom_step = 1.4142135623730951;  // two steps double the size
+constexpr const char* desktop_entry = "intersect-plot-view";  // app/desktop/intersect-plot-view.desktop
+constexpr double zoom_step = 1.4142135623730951;              // two steps double the size
 constexpr double smallest_dpi = 2;
 constexpr double largest_dpi = 2400;   // as --dpi
 constexpr double fallback_dpi = 96;    // where the display does not tell its size
@@ -367,6 +368,11 @@ bool start_video()
         return false;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's class on X11 (WM_CLASS) and its app_id on Wayland: the desktop entry's
+    // name, by which the desktop gives the window the entry's name and icon, whatever the
+    // program's file is called (SDL's own choice). A class the person set is kept.
+    setenv("SDL_VIDEO_X11_WMCLASS", desktop_entry, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", desktop_entry, 0);
     if (x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {

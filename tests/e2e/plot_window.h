@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,4 +100,20 @@ inline size_t pixels_differing(const std::vector<uint32_t>& shot, int shot_width
             differing += shot[size_t(y0 + y) * size_t(shot_width) + size_t(x0 + x)] !=
                          picture.rgb[size_t(y) * size_t(picture.width) + size_t(x)];
     return differing;
+}
+
+// The desktop entry's name (its file's, without .desktop), which the window's class and
+// app_id must be.
+inline std::string desktop_entry_name(const std::string& entry_path)
+{
+    return std::filesystem::exists(entry_path) ? std::filesystem::path(entry_path).stem().string() : std::string();
+}
+
+// A copy of the program under another name, made executable: what the window is called
+// must not come from the name of the program's file, which SDL would take.
+inline bool copy_program(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error) &&
+           (std::filesystem::permissions(to, std::filesystem::perms::owner_all, error), !error);
 }

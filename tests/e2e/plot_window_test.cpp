@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,11 +14,13 @@
 
 #include "tests/e2e/plot_window.h"
 #include "tests/support/files.h"
+#include "tests/view/plot_corpus.h"
 
 namespace {
 
 const std::string viewer = INTERSECT_PLOT_VIEW_PATH;
 const std::string golden_plot = INTERSECT_SOURCE_DIR_PATH "/tests/golden/intersect-plot-o0.plt";
+const std::string desktop_entry = INTERSECT_SOURCE_DIR_PATH "/app/desktop/intersect-plot-view.desktop";
 
 // A name that the title must show escaped, and that a shell would take apart.
 const std::string plot_name = "o0 $(touch x);\x01.plt";
@@ -62,6 +65,7 @@ protected:
     XServer server;
     std::string dir;  // the plot's directory, where the saved files go
     std::string plot;
+    std::string program_path = viewer;  // the program the window is of
     Child program;
     std::string err;
     Window window = 0;
@@ -94,7 +98,7 @@ protected:
                const std::function<void()>& before_exec = {})
     {
         const std::string path = std::string("PATH=") + dir + "/bin:" + std::getenv("PATH");
-        program = spawn(viewer, args,
+        program = spawn(program_path, args,
                         {"DISPLAY=" + server.display, "INTERSECT_PLOT_VIEW_TRACE=1", path, "LP_DIR=" + dir + "/lp"},
                         input, before_exec);
         mkdir((dir + "/lp").c_str(), 0700);
@@ -348,6 +352,56 @@ TEST_F(PlotWindow, ShowsThePaperOutWouldHave)
     EXPECT_TRUE(is_fitted(frame));
     EXPECT_NEAR(double(frame.sheet_width) / frame.sheet_height, 279.4 / 215.9, 0.01);
     expect_the_frame_shown({"--paper", "Letter"});
+    ASSERT_EQ(xdotool({"windowfocus", std::to_string(window), "key", "q"}), 0);
+    EXPECT_EQ(end().status, 0);
+}
+
+// The streams other programs write (tests/view/plot_corpus.h), made here: graph's with its
+// symbols and dashes, gnuplot's PCL 5 round its HP-GL/2, pstoedit's HP-GL/2 with a fill;
+// each read without a skipped command and shown as the viewer's PNG, fitted and zoomed in.
+TEST_F(PlotWindow, ShowsOtherProgramsStreamsAsTheViewersPng)
+{
+    for (const char* name : {"graph-symbols-dashed", "gnuplot-pcl5", "pstoedit-hpgl2"}) {
+        SCOPED_TRACE(name);
+        const plot_corpus::CorpusCase c = plot_corpus::corpus_case(name);
+        ASSERT_STREQ(c.name, name);
+        const std::string missing = plot_corpus::missing_tools(c);
+        if (!missing.empty()) {
+            std::printf("[  SKIPPED ] %s: %s not installed\n", name, missing.c_str());
+            continue;
+        }
+        const ProcessResult made = plot_corpus::run_script(dir, c.stream, "");
+        ASSERT_EQ(made.status, 0) << made.err;
+        plot = dir + "/stream.plt";
+        err.clear();
+        frames_seen = 0;
+        start({plot}, plot + " - intersect-plot-view");
+        EXPECT_EQ(err.find("skipped"), std::string::npos) << err;
+        EXPECT_TRUE(is_fitted(frame));
+        expect_the_frame_shown();
+        after_key("plus");
+        after_key("plus");
+        expect_the_frame_shown();
+        ASSERT_EQ(xdotool({"windowfocus", std::to_string(window), "key", "q"}), 0);
+        EXPECT_EQ(end().status, 0);
+    }
+}
+
+// The window's class is the desktop entry's name, also where the program's file is called
+// otherwise (SDL's own choice is the file's name).
+TEST_F(PlotWindow, ClassIsTheDesktopEntrysNameWhateverTheProgramIsCalled)
+{
+    const std::string entry = desktop_entry_name(desktop_entry);
+    ASSERT_EQ(entry, "intersect-plot-view");
+    program_path = dir + "/bin/plot-viewer";
+    ASSERT_TRUE(copy_program(viewer, program_path));
+    start({plot}, dir + "/" + plot_title_name + " - intersect-plot-view");
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(server.x, window, &hint), 0) << "the window has no WM_CLASS";
+    EXPECT_STREQ(hint.res_name, entry.c_str());
+    EXPECT_STREQ(hint.res_class, entry.c_str());
+    XFree(hint.res_name);
+    XFree(hint.res_class);
     ASSERT_EQ(xdotool({"windowfocus", std::to_string(window), "key", "q"}), 0);
     EXPECT_EQ(end().status, 0);
 }

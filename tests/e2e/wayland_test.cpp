@@ -307,7 +307,8 @@ TEST_F(WaylandProgram, WindowWithoutSurfaceIsTheGraphicsError)
 
 // The viewer's window in the Wayland session: the compositor's output holds, pixel for
 // pixel, the viewer's PNG at the scale of each frame, fitted and at true size; the title
-// it asks for names the plot (the client's requests, as libwayland logs them); q ends it.
+// it asks for names the plot and its app_id is the desktop entry's name (the client's
+// requests, as libwayland logs them); q ends it.
 class WaylandPlotWindow : public WaylandProgram {
 protected:
     std::string err;
@@ -360,10 +361,17 @@ TEST_F(WaylandPlotWindow, ShowsTheViewersPngFittedAndAtTrueSizeTitledWithThePlot
     std::vector<std::string> env = session.program_env();
     env.push_back("INTERSECT_PLOT_VIEW_TRACE=1");
     env.push_back("WAYLAND_DEBUG=client");
-    program = spawn(INTERSECT_PLOT_VIEW_PATH, {plot}, env);
+    // A copy under another name: the app_id is the desktop entry's, not the file's (SDL's
+    // own choice).
+    const std::string entry = desktop_entry_name(INTERSECT_SOURCE_DIR_PATH "/app/desktop/intersect-plot-view.desktop");
+    ASSERT_EQ(entry, "intersect-plot-view");
+    const std::string copy = session.runtime_dir + "/plot-viewer";
+    ASSERT_TRUE(copy_program(INTERSECT_PLOT_VIEW_PATH, copy));
+    program = spawn(copy, {plot}, env);
     ASSERT_TRUE(next_frame()) << err.substr(0, 2000);
     EXPECT_TRUE(output_shows_the_frame(Seconds(30))) << "fitted, at dpi " << frame.dpi;
     EXPECT_NE(err.find(".set_title(\"" + plot + " - intersect-plot-view\")"), std::string::npos);
+    EXPECT_NE(err.find(".set_app_id(\"" + entry + "\")"), std::string::npos);
     for (const char* key : {"1", "plus"}) {
         SCOPED_TRACE(key);
         const std::string dpi = frame.dpi;
