@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh web-test >&2
 command -v npm >/dev/null || scripts/setup.sh npm >&2
 pages=$(scripts/web.sh --build-only)
+# The native viewer, whose SVG of a stream the page's preview must draw byte for byte.
+cmake --preset app >/dev/null
+cmake --build --preset app --target intersect-plot-view >&2
+export INTERSECT_PLOT_VIEW="$PWD/build/app/app/intersect-plot-view"
 # Node trusts only its own bundled authorities; the system's store (what apt and curl
 # trust, a local authority included) is added unless the caller chose one.
 if [[ -z "${NODE_EXTRA_CA_CERTS:-}" && -r /etc/ssl/certs/ca-certificates.crt ]]; then
