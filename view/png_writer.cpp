@@ -153,7 +153,16 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
         }
         for (int x = first; x <= last; ++x) {
             if (x == solid_first) {
+                // Wholly inside the pen and the clip: the ink itself (what blend gives at 256).
+                const int store_first = std::max(x, band.whole_left),
+                          store_last = std::min(solid_last, band.whole_right);
                 for (; x <= solid_last; ++x) {
+                    if (row_clip == 1 && x == store_first && store_first <= store_last) {
+                        uint8_t* pixel = pixels + size_t(x) * 3;
+                        for (; x <= store_last; ++x, pixel += 3)
+                            pixel[0] = colour.r, pixel[1] = colour.g, pixel[2] = colour.b;
+                        if (x > solid_last) break;
+                    }
                     double clip = row_clip;
                     if (x < band.whole_left || x > band.whole_right)
                         clip *= overlap(x, band.clip_left, band.clip_right);
