@@ -83,7 +83,16 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
         out_number(out, size);
         out_put(out, " Tf ");
         out_number(out, scaling);
-        out_put(out, " Tz 1 0 0 1 ");
+        out_put(out, " Tz ");
+        if (label.run == 1 && label.rise == 0) {
+            out_put(out, "1 0 0 1 ");
+        } else {
+            // Along the label's base line, as DI turns it.
+            for (const double m : {label.run, label.rise, -label.rise, label.run}) {
+                put_fine_number(out, m);
+                out_put(out, ' ');
+            }
+        }
         out_number(out, label.origin.x);
         out_put(out, ' ');
         out_number(out, label.origin.y);

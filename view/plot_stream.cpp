@@ -14,17 +14,19 @@
 
 namespace {
 
-constexpr char esc = 0x1B;
-constexpr char etx = 0x03;
+constexpr char esc = char(plot_esc);
+constexpr char etx = char(plot_etx);
 constexpr double largest_number = 1073741823.0;  // HP-GL/2's coordinate range, ±2^30
 constexpr double pi = 3.14159265358979323846;
 
 // The A4 plot area in plotter units, short and long side: the default P1 and P2 span it.
-constexpr double area_short = 7910;
-constexpr double area_long = 10860;
-// Widths and character sizes beyond the plot area's long side cannot stand on the sheet.
-constexpr double largest_width_mm = area_long / plotter_units_per_mm;
-constexpr double largest_char_size_cm = largest_width_mm / 10;
+constexpr double area_short = plot_area_short;
+constexpr double area_long = plot_area_long;
+// A pen twice as wide as the plot area is long and high covers all of it from any point on
+// it: wider ones draw that wide. Characters beyond the plot area's long side cannot stand
+// on the sheet.
+constexpr double largest_width_mm = 2 * (area_long + area_short) / plotter_units_per_mm;
+constexpr double largest_char_size_cm = area_long / plotter_units_per_mm / 10;
 // Chords: HP-GL/2 takes chord angles from 0.5 to 180 degrees and sweeps up to a full turn,
 // so an arc has at most 720 chords; a Bézier curve is drawn with a fixed number.
 constexpr double smallest_chord_degrees = 0.5;
@@ -79,6 +81,7 @@ struct Reader {
 
     // The plotter's state; positions in plotter units.
     int pen = 1;
+    int holder = 0;  // the pen the plotter holds: none before the first SP
     bool pen_down = false;
     bool absolute = true;
     PlotterPoint position{0, 0};
@@ -150,12 +153,18 @@ struct Reader {
         return it == pen_rgb.end() ? no_rgb : it->second;
     }
 
-    // The plot area as the sheet lies after RO.
+    // PCL's picture frame (ESC *c#X, ESC *c#Y), in plotter units; 0: the plot area's.
+    double frame_width = 0, frame_height = 0;
+
+    // The plot area as the sheet lies after RO, or the picture frame where PCL sets one.
     void default_scaling_points()
     {
-        const bool landscape = drawing.landscape_sheet != (drawing.rotation == 90 || drawing.rotation == 270);
+        const bool turned = drawing.rotation == 90 || drawing.rotation == 270;
+        const bool landscape = drawing.landscape_sheet != turned;
         p1 = {0, 0};
         p2 = landscape ? PlotterPoint{area_long, area_short} : PlotterPoint{area_short, area_long};
+        if (frame_width > 0 && frame_height > 0)
+            p2 = turned ? PlotterPoint{frame_height, frame_width} : PlotterPoint{frame_width, frame_height};
     }
 
     // DF: the defaults of everything but P1, P2 and the rotation.
@@ -192,6 +201,8 @@ struct Reader {
     void reset_plotter()
     {
         defaults();
+        // The palette back to its default colours, for a stream that gave pens colours.
+        for (auto& [number, rgb] : pen_rgb) rgb = default_palette[number % 8];
         pen_down = false;
         position = {0, 0};
         default_scaling_points();
@@ -696,7 +707,8 @@ bool rotate(Reader& r, std::string_view)
 
 bool velocity(Reader& r, std::string_view)
 {
-    if (!r.values.empty()) r.drawing.speed = r.values[0];
+    r.drawing.speed_given = !r.values.empty();
+    r.drawing.speed = r.values.empty() ? 0 : r.values[0];
     return true;
 }
 
@@ -704,10 +716,9 @@ bool select_pen(Reader& r, std::string_view)
 {
     int next = r.values.empty() ? 0 : int(r.values[0]);
     if (next < 0) return r.fail("not HP-GL/2: pen " + std::to_string(next) + " at offset " + std::to_string(r.at));
-    if (next != r.pen) {
-        r.in_stroke = false;
-        if (next != 0) ++r.drawing.pen_changes;
-    }
+    if (next != r.pen) r.in_stroke = false;
+    if (next != 0 && next != r.holder) ++r.drawing.pen_changes;
+    r.holder = next;
     r.pen = next;
     return true;
 }
@@ -1365,6 +1376,7 @@ bool escape(Reader& r, bool& hpgl)
         // The reset takes the page back to portrait, for a drawing yet to come.
         if (r.drawing.strokes.empty() && r.drawing.labels.empty() && r.drawing.fills.empty())
             r.drawing.landscape_sheet = false;
+        r.frame_width = r.frame_height = 0;
         r.reset_plotter();
         if (r.entered_hpgl) r.reset_last = true;
         hpgl = false;
@@ -1401,7 +1413,11 @@ bool escape(Reader& r, bool& hpgl)
         const std::string value(bytes.substr(value_start, at - value_start));
         char c = bytes[at++];
         const char final_letter = char(c >= 0x60 ? c - 0x20 : c);
-        if (parameter == '&' && group == 'l' && final_letter == 'O') {
+        if (parameter == '*' && group == 'c' && (final_letter == 'X' || final_letter == 'Y')) {
+            // The picture frame's size in decipoints (1/720 inch), none beyond the sheet.
+            const double size = std::clamp(std::atof(value.c_str()) * 1016 / 720, 0.0, area_long);
+            (final_letter == 'X' ? r.frame_width : r.frame_height) = size;
+        } else if (parameter == '&' && group == 'l' && final_letter == 'O') {
             const int orientation = std::atoi(value.c_str());
             r.drawing.landscape_sheet = orientation == 1 || orientation == 3;
             r.default_scaling_points();

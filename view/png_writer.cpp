@@ -334,24 +334,17 @@ bool write_png(png_structp png, png_infop info, Band& band, const PlotDrawing& d
     return true;
 }
 
-}  // namespace
-
-bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error)
+// The band for the image at dpi, its rows and its cover found: false where there is no
+// image. band.rgb is the caller's, band.rows rows of the image's width.
+bool band_set_up(const PlotDrawing& drawing, const PlotPage& page, double dpi, Band& band, int& height)
 {
     const double pixels_per_mm = dpi / 25.4;
-    const int width = int(std::lround(page.width_mm * pixels_per_mm));
-    const int height = int(std::lround(page.height_mm * pixels_per_mm));
-    if (width <= 0 || height <= 0) {
-        error = "no image at this resolution";
-        return false;
-    }
-    auto band_holder = std::make_unique<Band>();
-    Band& band = *band_holder;
+    int width;
+    plot_image_size(page, dpi, width, height);
+    if (width <= 0 || height <= 0) return false;
     band.table_radius = -1;
     band.width = width;
     band.rows = int(std::clamp(band_bytes / (size_t(width) * 3), size_t(1), size_t(height)));
-    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(width) * 3);
-    band.rgb = rgb.data();
     const double scale = pixels_per_mm / plotter_units_per_mm;
     const double margin = ink_margin_of(drawing, page);
     band.clip_left = page.area_left_mm * pixels_per_mm - margin * scale;
@@ -371,6 +364,30 @@ bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi
     if (2 * (margin * scale - 0.5) >= std::min(seen_width, seen_height) - 2)
         draw_band(band, drawing, page, pixels_per_mm, true);
 
+    return true;
+}
+
+}  // namespace
+
+void plot_image_size(const PlotPage& page, double dpi, int& width, int& height)
+{
+    const double pixels_per_mm = dpi / 25.4;
+    width = int(std::lround(page.width_mm * pixels_per_mm));
+    height = int(std::lround(page.height_mm * pixels_per_mm));
+}
+
+bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error)
+{
+    auto band_holder = std::make_unique<Band>();
+    Band& band = *band_holder;
+    int height;
+    if (!band_set_up(drawing, page, dpi, band, height)) {
+        error = "no image at this resolution";
+        return false;
+    }
+    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
+    band.rgb = rgb.data();
+
     PngSink sink{fd, 0};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -382,4 +399,31 @@ bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi
     png_destroy_write_struct(&png, &info);
     if (!written) error = sink.error_number ? std::strerror(sink.error_number) : "the PNG could not be made";
     return written;
+}
+
+bool draw_plot_part(const PlotDrawing& drawing, const PlotPage& page, double dpi, int left, int top, int width,
+                    int height, uint32_t* pixels)
+{
+    auto band_holder = std::make_unique<Band>();
+    Band& band = *band_holder;
+    int image_height;
+    if (!band_set_up(drawing, page, dpi, band, image_height) || left < 0 || top < 0 || width < 1 || height < 1 ||
+        width > band.width - left || height > image_height - top)
+        return false;
+    // Whole rows of the image, as the PNG's bands hold them: a pixel's ink depends on its
+    // row and column alone, not on the band it is drawn in.
+    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
+    band.rgb = rgb.data();
+    for (int row = 0; row < height; row += band.rows) {
+        band.top = top + row;
+        band.rows = std::min(band.rows, height - row);
+        draw_band(band, drawing, page, dpi / 25.4, false);
+        for (int y = 0; y < band.rows; ++y) {
+            const uint8_t* from = band.rgb + (size_t(y) * size_t(band.width) + size_t(left)) * 3;
+            uint32_t* to = pixels + size_t(row + y) * size_t(width);
+            for (int x = 0; x < width; ++x, from += 3)
+                to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+        }
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // clip, the strokes with the plot's y axis turned upward, then the text layer.
 #include "view/svg_writer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -157,7 +158,18 @@ void write_svg(const PlotDrawing& drawing, const PlotPage& page, OutBuffer& out)
             out_number(out, label.char_height * text_layer_size_per_height);
             out_put(out, "\" textLength=\"");
             out_number(out, double(label.text.size()) * label.char_width * label_advance_per_width);
-            out_put(out, "\" lengthAdjust=\"spacingAndGlyphs\">");
+            out_put(out, "\" lengthAdjust=\"spacingAndGlyphs\"");
+            if (label.rise != 0 || label.run != 1) {
+                // Along the label's base line, as DI turns it (the SVG's y runs down).
+                out_put(out, " transform=\"rotate(");
+                out_number(out, -std::atan2(label.rise, label.run) * 180 / 3.14159265358979323846);
+                out_put(out, ' ');
+                out_number(out, left + label.origin.x);
+                out_put(out, ' ');
+                out_number(out, top - label.origin.y);
+                out_put(out, ")\"");
+            }
+            out_put(out, ">");
             put_escaped(out, label.text);
             out_put(out, "</text>\n");
         }

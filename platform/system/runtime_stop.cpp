@@ -29,6 +29,26 @@ void append(char* buffer, size_t capacity, size_t& len, std::string_view text)
     len += n;
 }
 
+// Appends text as append does, each control character as \xNN (a line end as \x0a), so
+// that a note stays one line and sends the terminal nothing, whatever a file name or the
+// environment holds; an escape that does not fit whole is cut.
+void append_escaped(char* buffer, size_t capacity, size_t& len, std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            if (len == capacity) return;
+            buffer[len++] = c;
+            continue;
+        }
+        if (capacity - len < 4) return;
+        const char escape[4] = {'\\', 'x', hex[u >> 4], hex[u & 15]};
+        std::memcpy(buffer + len, escape, 4);
+        len += 4;
+    }
+}
+
 // A stop's own words, where no note was made for it: the floating-point faults, found by
 // the hardware, and any other run-time error by its number.
 void say_stop(int stop, char* line, size_t capacity, size_t& len)
@@ -52,7 +72,7 @@ void runtime_note_failure(int stop, std::initializer_list<std::string_view> part
     failure_note.stop = stop;
     failure_note.len = 0;
     for (const std::string_view part : parts)
-        append(failure_note.text, sizeof failure_note.text, failure_note.len, part);
+        append_escaped(failure_note.text, sizeof failure_note.text, failure_note.len, part);
 }
 
 void runtime_say_failure(int stop)
@@ -66,7 +86,7 @@ void runtime_say_failure(int stop)
     else
         say_stop(stop, line, sizeof line - 1, len);
     line[len++] = '\n';
-    runtime_write_all(2, line, len);
+    system_write_all(2, line, len);
 }
 
 void runtime_error(int number, const void* address)
@@ -89,7 +109,7 @@ void runtime_error(int number, const void* address)
         location[i] = hex[segment >> (12 - 4 * i) & 15];
         location[5 + i] = hex[code >> (12 - 4 * i) & 15];
     }
-    runtime_write_all(1, text, sizeof text - 1);
+    system_write_all(1, text, sizeof text - 1);
     runtime_say_failure(number);
     // The log is no exit procedure of the program: it is kept complete on this stop too.
     char log_line[] = "runtime_error NNN SSSS:OOOO";

@@ -226,6 +226,9 @@ TEST(PlotStreamGroups, LineTypesAndAttributes)
     ASSERT_EQ(colours.strokes.size(), 2u);
     EXPECT_EQ(colours.strokes[0].rgb, 0xFF8000);
     EXPECT_EQ(colours.strokes[1].rgb, 0x000000);
+    // IN gives the palette back its default colours.
+    PlotDrawing reset = read_ok(framed("PC2,255,128,0;IN;SP2;PD;PA1,0;"));
+    EXPECT_EQ(reset.strokes[0].rgb, 0xFF0000);  // pen 2: red
     // WU1: PW in percent of the diagonal.
     PlotDrawing relative = read_ok(framed("IP0,0,4000,3000;WU1;PW1;SP1;PD;PA1,0;"));
     EXPECT_DOUBLE_EQ(relative.strokes[0].width_mm, 50.0 / 40);
@@ -236,7 +239,7 @@ TEST(PlotStreamGroups, LineTypesAndAttributes)
 TEST(PlotStreamGroups, WidthsAndSizesAreLimitedAndNegativesRefused)
 {
     PlotDrawing wide = read_ok(framed("PW1000000;SP1;PD;PA1,0;"));
-    EXPECT_DOUBLE_EQ(wide.strokes[0].width_mm, 271.5);
+    EXPECT_DOUBLE_EQ(wide.strokes[0].width_mm, 2 * (271.5 + 197.75));  // covers the plot area from anywhere
     PlotDrawing negative = read_ok(framed("PW0.5;PW-5;PW-1,1;SP1;PD;PA1,0;"));
     EXPECT_EQ(negative.strokes[0].width_mm, 0.5);
     ASSERT_EQ(negative.warnings.size(), 1u);
@@ -290,6 +293,14 @@ TEST(PlotStreamGroups, PclContextAndPlotterStreams)
         "E");
     EXPECT_TRUE(landscape.landscape_sheet);
     EXPECT_TRUE(landscape.warnings.empty());
+    // The picture frame (ESC *c#X and #Y in decipoints) sets P1 and P2: SC's 100 % is its corner.
+    PlotDrawing framed_picture = read_ok(
+        "\x1b"
+        "E\x1b*c3600x2880Y\x1b%0BIN;SC0,1,0,1;SP1;PD;PA1,1;\x1b"
+        "E");
+    ASSERT_EQ(framed_picture.strokes.size(), 1u);
+    expect_near(framed_picture.strokes[0].points[1], 5080, 4064);
+    EXPECT_TRUE(framed_picture.warnings.empty());
     // A plotter's stream: device control (ESC .) around it, no PCL, the sheet landscape.
     PlotDrawing plotter = read_ok("\x1b.Y\n\x1b.I81;;17:\x1b.N;19:IN;SP1;PD;PA10,0;\x1b.Z");
     EXPECT_TRUE(plotter.landscape_sheet);
@@ -354,6 +365,10 @@ TEST(PlotStreamGroups, WritersDrawFillsDashesAndColours)
                        "L1100 1100 L100 1100Z\"/>"),
               std::string::npos)
         << svg;
+    // A label turned by DI: its text layer turned with it.
+    std::string turned;
+    write_plot_svg(read_ok(framed("SP1;PA100,200;DI0,1;LBup\x03")), turned);
+    EXPECT_NE(turned.find(" transform=\"rotate(-90 "), std::string::npos) << turned;
     // The hatch lines 100 units apart across the second rectangle, from the pen (which RA
     // leaves where it was) to its corner: y = 100, 200, ... 2000, the top edge taken as outside.
     const size_t hatch = svg.find("<path stroke=\"#FF0000\"");

@@ -268,7 +268,7 @@ TEST(PlotViewProgram, InfoTellsWhatPlottingTakes)
     EXPECT_EQ(lines[4].substr(0, 39), "  7  light grey     #AAAAAA       58   ");
     EXPECT_EQ(lines[5], "  8  dark grey      #555555        3      1407.6 mm");
     EXPECT_EQ(lines[8], "Labels: 6, 250 characters, in pen 3");
-    EXPECT_EQ(lines[9], "Pen changes: 4");
+    EXPECT_EQ(lines[9], "Pen changes: 5") << "pens 1, 8, 7, 2 and 3 taken in turn";
     EXPECT_EQ(lines[10].rfind("Estimated plotting time: ", 0), 0u);
     EXPECT_NE(lines[10].find("at 20 cm/s (the stream's VS)"), std::string::npos);
 }
@@ -312,15 +312,16 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
          v + "cannot write " + dir / "no/such/dir/plot.svg: No such file or directory\n"},
         {{dir / "good.plt", dir / "plot.eps"},
          2,
-         v + dir / "plot.eps: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" +
+             dir / "plot.eps' (see 'intersect-plot-view --help')\n"},
         {{dir / "good.plt", dir / "plot"},
          2,
-         v + dir / "plot: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
-        {{dir / "good.plt"}, 2, v + "give a PLOT and an OUT\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" + dir / "plot' (see 'intersect-plot-view --help')\n"},
+        // PLOT alone opens the window (tests/e2e/plot_window_test.cpp).
         {{"--bogus", dir / "good.plt", dir / "plot.pdf"},
          2,
-         v + "unknown option --bogus\nTry 'intersect-plot-view --help'.\n"},
-        {{"--info"}, 2, v + "--info takes one PLOT\nTry 'intersect-plot-view --help'.\n"},
+         v + "unknown option '--bogus' (see 'intersect-plot-view --help')\n"},
+        {{"--info"}, 2, v + "--info takes a PLOT (see 'intersect-plot-view --help')\n"},
     };
     // Root writes into a directory without write permission all the same.
     if (geteuid() != 0)
@@ -339,6 +340,37 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
     EXPECT_EQ(dir.files(), expected);
 }
 
+// --size N, the thumbnailer's: the PNG's longer side N pixels, the sheet's shape kept, in
+// either orientation; anything but a whole number from 1 to 4096 refused.
+TEST(PlotViewProgram, SizeIsThePngsLongerSide)
+{
+    for (const Orientation& o : orientations) {
+        SCOPED_TRACE(o.plot);
+        for (const int size : {1, 16, 128, 4096}) {
+            SCOPED_TRACE(size);
+            ScratchDir dir;
+            ASSERT_EQ(run_process(viewer, {"--size", std::to_string(size), golden(o.plot), dir / "t.png"}).status, 0);
+            RgbImage image;
+            ASSERT_TRUE(read_png_rgb(dir / "t.png", image));
+            const int longer = std::max(image.width, image.height), shorter = std::min(image.width, image.height);
+            EXPECT_EQ(longer, size);
+            if (size > 1) {
+                EXPECT_EQ(image.width > image.height, o.landscape);
+            }
+            EXPECT_NEAR(shorter, size * 210.0 / 297.0, 0.5 + 1e-9);
+        }
+    }
+    for (const char* bad : {"0", "4097", "-16", "12x", "", "99999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        ScratchDir dir;
+        const ProcessResult run = run_process(viewer, {"--size", bad, golden("intersect-plot-o0.plt"), dir / "t.png"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("intersect-plot-view: --size takes a whole number from 1 to 4096, not '") + bad +
+                               "' (see 'intersect-plot-view --help')\n");
+        EXPECT_TRUE(dir.files().empty());
+    }
+}
+
 TEST(PlotViewProgram, StandardInputAndHelp)
 {
     ScratchDir dir;
@@ -347,7 +379,14 @@ TEST(PlotViewProgram, StandardInputAndHelp)
     EXPECT_NE(read_file(dir / "plot.svg").find("width=\"210mm\" height=\"297mm\""), std::string::npos);
     ProcessResult help = run_process(viewer, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N] [--paper NAME] PLOT OUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N | --size N] [--format F] [--paper NAME] PLOT OUT\n"
+                             "       intersect-plot-view [--dpi N] [--paper NAME] PLOT\n",
+                             0),
+              0u);
+    // The window's keys, each one.
+    for (const char* key : {"\n  + - or the wheel ", "\n  arrows, or drag ", "\n  f ", "\n  1 ", "\n  p ",
+                            "\n  s  v  g ", "\n  q  Escape "})
+        EXPECT_NE(help.out.find(key), std::string::npos) << key;
     EXPECT_NE(help.out.find("intersect-plot-view plot.plt plot.pdf && lp plot.pdf"), std::string::npos);
     ProcessResult version = run_process(viewer, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -575,7 +614,10 @@ TEST(PlotViewDrawing, PaperChoosesTheSheet)
             ProcessResult view = run_process(viewer, args, {}, with_paper);
             if (!c.page_size) {
                 EXPECT_EQ(view.status, 2);
-                EXPECT_NE(view.err.find("--paper " + c.options[1] + ": "), std::string::npos) << view.err;
+                EXPECT_NE(view.err.find("--paper takes a paper "), std::string::npos) << view.err;
+                EXPECT_NE(view.err.find(", not '" + c.options[1] + "' (see 'intersect-plot-view --help')\n"),
+                          std::string::npos)
+                    << view.err;
                 continue;
             }
             ASSERT_EQ(view.status, 0) << view.err;

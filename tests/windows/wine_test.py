@@ -18,13 +18,15 @@ import time
 import tty
 
 WINE64 = os.environ["WINE64"]
-# Three prefixes, made afresh for the run: the cases without a display share one; the
+# Four prefixes, made afresh for the run: the cases without a display share one; the
 # window's cases have one of their own, since wine's desktop process keeps the display of
-# the program that started it; the COM1 case one whose port it may point elsewhere.
+# the program that started it; the COM1 case one whose port it may point elsewhere; the
+# installer one that is left as it was found.
 PREFIXES = os.environ["WINEPREFIX"]
 PREFIX = os.path.join(PREFIXES, "console")
 WINDOW_PREFIX = os.path.join(PREFIXES, "window")
 PORT_PREFIX = os.path.join(PREFIXES, "port")
+INSTALL_PREFIX = os.path.join(PREFIXES, "install")
 BIN = os.environ["BIN"]
 SRC = os.environ["SRC"]
 GOLDEN = os.path.join(SRC, "tests", "golden")
@@ -189,7 +191,7 @@ def case_prefix():
     """Fresh prefixes for this run, made side by side: about 10 s."""
     shutil.rmtree(PREFIXES, ignore_errors=True)
     os.makedirs(PREFIXES)
-    prefixes = (PREFIX, WINDOW_PREFIX, PORT_PREFIX)
+    prefixes = (PREFIX, WINDOW_PREFIX, PORT_PREFIX, INSTALL_PREFIX)
     booting = [subprocess.Popen([WINE64, "wineboot", "--init"], env=environment(prefix=p), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL) for p in prefixes]
     for process in booting:
@@ -407,6 +409,80 @@ def case_ctrl_break():
         print("wine cannot send CTRL_BREAK_EVENT: checked through Ctrl+C instead", file=sys.stderr)
         sys.exit(SKIPPED)
     check(status == 255, f"status {status}, not 255")
+
+
+PACKAGE = os.path.join(BIN, "package")
+PACKAGE_FILES = ["LICENSE.txt", "README.txt", "intersect-plot.1.txt", "intersect-plot.exe", "intersect.1.txt",
+                 "intersect.exe"]
+
+
+def prefix_files(prefix):
+    """Every file and folder of the prefix's drive C, but the ones wine churns by itself."""
+    found = set()
+    drive = os.path.join(prefix, "drive_c")
+    for folder, dirs, files in os.walk(drive):
+        relative = os.path.relpath(folder, drive)
+        if relative.lower().startswith(("windows", "users" + os.sep + "root" + os.sep + "temp")) or "Temp" in relative:
+            continue
+        found.update(os.path.join(relative, name) for name in dirs + files)
+    return found
+
+
+def case_portable_zip():
+    """The zip holds the two programs, the README, the licence and the man pages as text in
+    one folder, and the programs run from where it was unpacked."""
+    import zipfile
+    archive = os.path.join(PACKAGE, f"intersect-{os.environ.get('VERSION', '1.0')}-windows.zip")
+    with zipfile.ZipFile(archive) as z:
+        names = sorted(n for n in z.namelist() if not n.endswith("/"))
+        folder = os.path.join(os.path.dirname(scratch("x")), "unpacked")
+        shutil.rmtree(folder, ignore_errors=True)
+        z.extractall(folder)
+    top = os.path.basename(archive)[:-4]
+    check(names == [f"{top}/{n}" for n in PACKAGE_FILES], f"the zip's files: {names}")
+    for man in ("intersect.1.txt", "intersect-plot.1.txt"):
+        text = read(os.path.join(folder, top, man))
+        check(b"" not in text and b"" not in text and b"NAME" in text, f"{man} is plain text")
+    r = run(os.path.join(folder, top, "intersect.exe"), ["--version"])
+    check(r.returncode == 0 and b"1.0" in r.stdout, f"the unpacked intersect.exe --version: {r.returncode} {r.stdout!r}")
+
+
+def case_installer():
+    """The installer, silent, into the prefix: the programs, the Start-menu entries and the
+    entry of the installed programs; the installed program runs; the uninstaller leaves
+    the prefix's files and registry as they were."""
+    env = environment(prefix=INSTALL_PREFIX)
+    installer = os.path.join(PACKAGE, f"intersect-{os.environ.get('VERSION', '1.0')}-windows-setup.exe")
+    end_wine(INSTALL_PREFIX)
+    before = prefix_files(INSTALL_PREFIX)
+    r = subprocess.run([WINE64, installer, "/S"], env=env, capture_output=True, timeout=120)
+    end_wine(INSTALL_PREFIX)
+    check(r.returncode == 0, f"the installer's status {r.returncode}")
+    drive = os.path.join(INSTALL_PREFIX, "drive_c")
+    program_dir = os.path.join(drive, "Program Files", "intersect")
+    check(sorted(os.listdir(program_dir)) == sorted(PACKAGE_FILES + ["uninstall.exe"]) if os.path.isdir(program_dir)
+          else False, "the program folder holds the programs, the texts and the uninstaller")
+    menu = os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", "intersect")
+    entries = sorted(os.listdir(menu)) if os.path.isdir(menu) else []
+    check(entries == ["README.lnk", "Uninstall intersect.lnk", "intersect-plot.lnk", "intersect.lnk"],
+          f"the Start-menu entries: {entries}")
+    key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\intersect"
+    listed = subprocess.run([WINE64, "reg", "query", key], env=env, capture_output=True, timeout=60)
+    check(b"DisplayName" in listed.stdout, "the installed programs list it")
+    r = subprocess.run([WINE64, "C:\\Program Files\\intersect\\intersect-plot.exe", "--version"], env=env,
+                       capture_output=True, timeout=60)
+    check(r.returncode == 0 and b"1.0" in r.stdout, f"the installed intersect-plot.exe --version: {r.returncode}")
+    # The uninstaller runs a copy of itself from the temporary folder: the wait is for wine.
+    subprocess.run([WINE64, "C:\\Program Files\\intersect\\uninstall.exe", "/S"], env=env, capture_output=True,
+                   timeout=120)
+    end_wine(INSTALL_PREFIX)
+    after = prefix_files(INSTALL_PREFIX)
+    check(after == before, f"the uninstaller left {sorted(after - before)[:10]} and took {sorted(before - after)[:10]}")
+    listed = subprocess.run([WINE64, "reg", "query", key], env=env, capture_output=True, timeout=60)
+    check(b"DisplayName" not in listed.stdout, "the installed programs no longer list it")
+    end_wine(INSTALL_PREFIX)
+    for hive in ("system.reg", "user.reg"):
+        check(b"intersect" not in read(os.path.join(INSTALL_PREFIX, hive)).lower(), f"nothing of it in {hive}")
 
 
 CASES = {name[5:].replace("_", "-"): f for name, f in globals().items() if name.startswith("case_")}
