@@ -22,19 +22,14 @@ void corner_clamp(Vec2& p, const WorldRect& rect)
 inline Extended& coordinate(Vec2& p, unsigned axis) { return axis != 0 ? p.y : p.x; }
 
 // clip_segment against the coder's window; keyed tells whether every code came from the
-// keys, so that both ends are numbers; edge1 and edge2 name the edge (its code bit) that
-// each end was last put on, and whose coordinate it then holds exactly, or are 0 (an end
-// not moved, or put on a corner). The end to move and the edge it goes to are data, not
+// keys, so that both ends are numbers. The end to move and the edge it goes to are data, not
 // branches: the end is p1 until it is inside, then p2; the edge is the highest bit of its
 // code (above, below, right, left in turn). The crossing with a horizontal edge is
 // x1 + ((x2 - x1) * (edge - y1)) / (y2 - y1), with a vertical one the same with x and y
 // exchanged, computed from the ends as passed in.
-void cut_segment(Vec2& p1, Vec2& p2, const RegionCoder& coder, bool& visible, bool& keyed, uint8_t& edge1,
-                 uint8_t& edge2)
+void cut_segment(Vec2& p1, Vec2& p2, const RegionCoder& coder, bool& visible, bool& keyed)
 {
     visible = true;
-    edge1 = 0;
-    edge2 = 0;
     bool keyed1, keyed2;
     uint8_t c1 = region_code(coder, p1.x, p1.y, keyed1);
     uint8_t c2 = region_code(coder, p2.x, p2.y, keyed2);
@@ -66,17 +61,14 @@ void cut_segment(Vec2& p1, Vec2& p2, const RegionCoder& coder, bool& visible, bo
                                                         (ends[fixed][1] - ends[fixed][0]);
         Vec2& p = first ? p1 : p2;
         uint8_t& c = first ? c1 : c2;
-        uint8_t& on_edge = first ? edge1 : edge2;
         coordinate(p, across) = crossing;
         coordinate(p, fixed) = edge;
-        on_edge = uint8_t(1u << side);
         c = recode_moved_end(coder, p, side, crossing, keyed);
         moves = c != 0 ? moves + 1 : 0;
         if (moves >= clip_max_moves) {
             // The end bounces between two edge lines: the segment passes the corner there
             // within rounding, so the end is put on that corner.
             corner_clamp(p, *coder.rect);
-            on_edge = 0;
             bool moved_keyed;
             c = region_code(coder, p.x, p.y, moved_keyed);
             keyed = keyed & moved_keyed;
@@ -90,26 +82,19 @@ void cut_segment(Vec2& p1, Vec2& p2, const RegionCoder& coder, bool& visible, bo
 }
 
 #ifdef INTERSECT_HARDWARE_EXTENDED
-// world_to_devices of an end in the clipping window, which lies in the world window.
-void map_inside(const MappingCheck& c, Vec2 p, uint8_t edge, bool plotter_on, DevPoint& scr, DevPoint& plt)
+// world_to_devices of an end in the clipping window, which lies in the world window: every
+// value lies in the 32-bit range, so the truncation needs no test, and an end on an edge
+// maps as every other (the edge's own coordinate, exactly), so nothing depends on where it
+// lies.
+void map_inside(const MappingCheck& c, Vec2 p, bool plotter_on, DevPoint& scr, DevPoint& plt)
 {
     const DevTransform& s = c.screen_xf;
-    const DevTransform& q = c.plot_xf;
-    if (edge & (clip_left | clip_right)) {
-        const EdgeCoordinates& e = c.edges[edge == clip_left ? 0 : 1];
-        scr.x = e.screen;
-        if (plotter_on) plt.x = e.plot;
-    } else {
-        scr.x = low16(trunc_in_range_to_int32((p.x * s.scale_x + s.off_x) + 0.5_ext));
-        if (plotter_on) plt.x = low16(trunc_in_range_to_int32(p.x * q.scale_x + q.off_x));
-    }
-    if (edge & (clip_below | clip_above)) {
-        const EdgeCoordinates& e = c.edges[edge == clip_below ? 2 : 3];
-        scr.y = e.screen;
-        if (plotter_on) plt.y = e.plot;
-    } else {
-        scr.y = low16(trunc_in_range_to_int32((s.off_y - p.y * s.scale_y) + 0.5_ext));
-        if (plotter_on) plt.y = low16(trunc_in_range_to_int32(p.y * q.scale_y + q.off_y));
+    scr.x = low16(trunc_in_range_to_int32((p.x * s.scale_x + s.off_x) + 0.5_ext));
+    scr.y = low16(trunc_in_range_to_int32((s.off_y - p.y * s.scale_y) + 0.5_ext));
+    if (plotter_on) {
+        const DevTransform& q = c.plot_xf;
+        plt.x = low16(trunc_in_range_to_int32(p.x * q.scale_x + q.off_x));
+        plt.y = low16(trunc_in_range_to_int32(p.y * q.scale_y + q.off_y));
     }
 }
 #endif
@@ -121,8 +106,7 @@ void clip_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible)
     RegionCoder coder;
     region_coder(rect, coder);
     bool keyed;
-    uint8_t edge1, edge2;
-    cut_segment(p1, p2, coder, visible, keyed, edge1, edge2);
+    cut_segment(p1, p2, coder, visible, keyed);
 }
 
 bool rejected_mapping_is_harmless(Vec2 a, Vec2 b)
@@ -146,8 +130,7 @@ void cut_and_map(Vec2 a, Vec2 b, CutSegment& out)
     out.a = a;
     out.b = b;
     bool keyed;
-    uint8_t edge_a, edge_b;
-    cut_segment(out.a, out.b, c.coder, out.visible, keyed, edge_a, edge_b);
+    cut_segment(out.a, out.b, c.coder, out.visible, keyed);
     out.mapped = true;
 #ifdef INTERSECT_HARDWARE_EXTENDED
     // Keyed ends are numbers.
@@ -157,8 +140,8 @@ void cut_and_map(Vec2 a, Vec2 b, CutSegment& out)
             return;
         }
         if (out.visible && c.clip_inside) {
-            map_inside(c, out.a, edge_a, st.plotter_on, out.sa, out.pa);
-            map_inside(c, out.b, edge_b, st.plotter_on, out.sb, out.pb);
+            map_inside(c, out.a, st.plotter_on, out.sa, out.pa);
+            map_inside(c, out.b, st.plotter_on, out.sb, out.pb);
             return;
         }
     }

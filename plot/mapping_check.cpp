@@ -19,8 +19,7 @@
 // The same check lets a visible segment be mapped with less: its ends are numbers in the
 // clipping window, so where that lies in the world window the clamp changes nothing and
 // every value lies between those of the window's corners, in the 32-bit range; the
-// truncation then needs no test. An end put on an edge holds the edge's coordinate
-// exactly, whose device coordinates are those computed here once.
+// truncation then needs no test.
 
 MappingCheck mapping_check;
 
@@ -32,7 +31,7 @@ namespace {
 bool in_int32_range(Extended v) { return v > -2147483649.0_ext && v < 2147483648.0_ext; }
 
 // The window's corners through the formulas of world_to_devices, without a fault; the
-// clipping window's place; its edges' device coordinates.
+// clipping window's place.
 void check_corners(const PlotState& st, MappingCheck& c)
 {
     std::fenv_t saved;
@@ -53,15 +52,6 @@ void check_corners(const PlotState& st, MappingCheck& c)
     const bool inside = w.min.x <= r.min.x && r.max.x <= w.max.x && w.min.y <= r.min.y && r.max.y <= w.max.y;
     c.harmless = clean && !std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
     c.clip_inside = c.harmless && inside;
-    if (c.clip_inside) {
-        DevPoint sa{}, pa{}, sb{}, pb{};
-        world_to_devices(r.min, sa, pa);
-        world_to_devices(r.max, sb, pb);
-        c.edges[0] = {sa.x, pa.x};
-        c.edges[1] = {sb.x, pb.x};
-        c.edges[2] = {sa.y, pa.y};
-        c.edges[3] = {sb.y, pb.y};
-    }
     std::fesetenv(&saved);
 }
 #endif

@@ -7,18 +7,11 @@
 #include "plot/region_code.h"
 #include "plot/types.h"
 
-// The device coordinates of one of the clipping window's edges: screen and plotter.
-struct EdgeCoordinates {
-    int16_t screen, plot;
-};
-
 struct MappingCheck {
     bool checked;       // false after plot_mapping_changed, until the next segment
     bool harmless;      // the world window's corners map without a fault
     bool clip_inside;   // and the clipping window lies in the world window
     RegionCoder coder;  // of plot_state.clip
-    // By edge, as the region codes number them: left, right, below, above (with clip_inside).
-    EdgeCoordinates edges[4];
     // What the check was made of, byte for byte: builds with assertions stop where the
     // state changed without plot_mapping_changed.
     bool plotter_on;
