@@ -24,6 +24,7 @@ struct RegionCoder {
 #ifdef INTERSECT_HARDWARE_EXTENDED
     bool keyed;  // the rectangle's corners have keys
     __int128 xmin, ymin, xmax, ymax;
+    int64_t short_xmin, short_ymin, short_xmax, short_ymax;  // the keys' leading 64 bits
     // The code of an end put on an edge, in that edge's coordinate, by edge: nothing but in
     // a rectangle whose min lies beyond its max.
     uint8_t on_edge[4];
@@ -31,6 +32,26 @@ struct RegionCoder {
 };
 
 #ifdef INTERSECT_HARDWARE_EXTENDED
+// The order key of v, shortened to 64 bits: the exponent and the 48 bits of the
+// significand after the integer bit (which a proper encoding's exponent implies), signed.
+// It orders as the key does but for values that agree in those bits: where two short keys
+// differ, the values compare as the keys do; where they are equal, nothing is decided.
+// False when v has no key.
+inline bool short_order_key(const Extended& v, int64_t& key)
+{
+    uint64_t significand;
+    uint16_t sign_exponent;
+    std::memcpy(&significand, &v, 8);
+    std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
+    const uint32_t exponent = sign_exponent & 0x7FFFu;
+    const bool integer_bit = (significand >> 63) != 0;
+    const bool proper = (integer_bit == (exponent != 0)) & ((exponent != 0x7FFFu) | (significand == uint64_t(1) << 63));
+    const int64_t magnitude = int64_t((uint64_t(exponent) << 48) | ((significand << 1) >> 16));
+    const int64_t negative = -int64_t(sign_exponent >> 15);  // all ones or zero
+    key = (magnitude ^ negative) - negative;
+    return proper;
+}
+
 // The order key of v; false when v has none.
 inline bool order_key(const Extended& v, __int128& key)
 {
@@ -55,9 +76,22 @@ inline bool order_key(const Extended& v, __int128& key)
                                                   bool& keyed)
 {
 #ifdef INTERSECT_HARDWARE_EXTENDED
+    int64_t sx, sy;
+    keyed = c.keyed & short_order_key(x, sx) & short_order_key(y, sy);
+    // Decided by the short keys unless one equals an edge's (a point on or very near an edge).
+    const bool near_edge = (sx == c.short_xmin) | (sx == c.short_xmax) | (sy == c.short_ymin) | (sy == c.short_ymax);
+    if (keyed & !near_edge) {
+        const bool above = sy > c.short_ymax;
+        const bool below = !above & (sy < c.short_ymin);
+        const bool right = sx > c.short_xmax;
+        const bool left = !right & (sx < c.short_xmin);
+        return uint8_t((above ? clip_above : 0) | (below ? clip_below : 0) | (right ? clip_right : 0) |
+                       (left ? clip_left : 0));
+    }
     __int128 kx, ky;
-    keyed = c.keyed & order_key(x, kx) & order_key(y, ky);
     if (keyed) {
+        order_key(x, kx);
+        order_key(y, ky);
         const bool above = ky > c.ymax;
         const bool below = !above & (ky < c.ymin);
         const bool right = kx > c.xmax;
@@ -112,6 +146,10 @@ inline void region_coder(const WorldRect& rect, RegionCoder& c)
 #ifdef INTERSECT_HARDWARE_EXTENDED
     c.keyed = order_key(rect.min.x, c.xmin) & order_key(rect.min.y, c.ymin) & order_key(rect.max.x, c.xmax) &
               order_key(rect.max.y, c.ymax);
+    short_order_key(rect.min.x, c.short_xmin);
+    short_order_key(rect.min.y, c.short_ymin);
+    short_order_key(rect.max.x, c.short_xmax);
+    short_order_key(rect.max.y, c.short_ymax);
     c.on_edge[0] = c.xmin > c.xmax ? clip_right : 0;
     c.on_edge[1] = c.xmax < c.xmin ? clip_left : 0;
     c.on_edge[2] = c.ymin > c.ymax ? clip_above : 0;
