@@ -32,6 +32,26 @@ struct RegionCoder {
 };
 
 #ifdef INTERSECT_HARDWARE_EXTENDED
+// The parts of v's encoding; false when v is not a number in its one proper encoding (a
+// not-a-number, a pseudo-denormal, an unnormal). Without branches: the sign and the
+// encodings decide nothing to predict.
+struct EncodedReal {
+    uint64_t significand;
+    uint32_t exponent;
+    bool negative;
+};
+
+inline bool encoded_real(const Extended& v, EncodedReal& e)
+{
+    uint16_t sign_exponent;
+    std::memcpy(&e.significand, &v, 8);
+    std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
+    e.exponent = sign_exponent & 0x7FFFu;
+    e.negative = (sign_exponent >> 15) != 0;
+    const bool integer_bit = (e.significand >> 63) != 0;
+    return (integer_bit == (e.exponent != 0)) & ((e.exponent != 0x7FFFu) | (e.significand == uint64_t(1) << 63));
+}
+
 // The order key of v, shortened to 64 bits: the exponent and the 48 bits of the
 // significand after the integer bit (which a proper encoding's exponent implies), signed.
 // It orders as the key does but for values that agree in those bits: where two short keys
@@ -39,15 +59,10 @@ struct RegionCoder {
 // False when v has no key.
 inline bool short_order_key(const Extended& v, int64_t& key)
 {
-    uint64_t significand;
-    uint16_t sign_exponent;
-    std::memcpy(&significand, &v, 8);
-    std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
-    const uint32_t exponent = sign_exponent & 0x7FFFu;
-    const bool integer_bit = (significand >> 63) != 0;
-    const bool proper = (integer_bit == (exponent != 0)) & ((exponent != 0x7FFFu) | (significand == uint64_t(1) << 63));
-    const int64_t magnitude = int64_t((uint64_t(exponent) << 48) | ((significand << 1) >> 16));
-    const int64_t negative = -int64_t(sign_exponent >> 15);  // all ones or zero
+    EncodedReal e;
+    const bool proper = encoded_real(v, e);
+    const int64_t magnitude = int64_t((uint64_t(e.exponent) << 48) | ((e.significand << 1) >> 16));
+    const int64_t negative = -int64_t(e.negative);  // all ones or zero
     key = (magnitude ^ negative) - negative;
     return proper;
 }
@@ -55,16 +70,10 @@ inline bool short_order_key(const Extended& v, int64_t& key)
 // The order key of v; false when v has none.
 inline bool order_key(const Extended& v, __int128& key)
 {
-    uint64_t significand;
-    uint16_t sign_exponent;
-    std::memcpy(&significand, &v, 8);
-    std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
-    const uint32_t exponent = sign_exponent & 0x7FFFu;
-    const bool integer_bit = (significand >> 63) != 0;
-    // Without branches: the sign and the encodings decide nothing to predict.
-    const bool proper = (integer_bit == (exponent != 0)) & ((exponent != 0x7FFFu) | (significand == uint64_t(1) << 63));
-    const __int128 magnitude = (__int128(exponent) << 64) | __int128(significand);
-    const __int128 negative = -__int128(sign_exponent >> 15);  // all ones or zero
+    EncodedReal e;
+    const bool proper = encoded_real(v, e);
+    const __int128 magnitude = (__int128(e.exponent) << 64) | __int128(e.significand);
+    const __int128 negative = -__int128(e.negative);  // all ones or zero
     key = (magnitude ^ negative) - negative;
     return proper;
 }
