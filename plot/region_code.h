@@ -15,7 +15,8 @@
 // nothing, and neither does the x87's on these values (the denormal operand is masked), so
 // the result and the faults are those of clip_outcode. A value that is not a number, or is
 // held in an encoding the arithmetic never produces (a pseudo-denormal, an unnormal), is
-// left to clip_outcode. The keys are taken once for each window.
+// left to clip_outcode. The keys are taken once for each window; a point is coded with
+// 64-bit short keys, and with the whole keys only where a short key ties with an edge's.
 struct RegionCoder {
     const WorldRect* rect;
     // The window's edge coordinates by edge: left, right, below, above (the bit positions
