@@ -8,15 +8,15 @@
 #include "plot/clip.h"
 #include "plot/types.h"
 
-// The clipping window as the cut codes against it. On the x87 the codes come from the
-// reals' bits: an 80-bit real that is a number in its one proper encoding orders as the
-// signed integer +-(exponent * 2^64 + significand), -0 and +0 alike, so the four
-// comparisons are integer ones and no real is loaded for them. Such a comparison raises
-// nothing, and neither does the x87's on these values (the denormal operand is masked), so
-// the result and the faults are those of clip_outcode. A value that is not a number, or is
-// held in an encoding the arithmetic never produces (a pseudo-denormal, an unnormal), is
-// left to clip_outcode. The keys are taken once for each window; a point is coded with
-// 64-bit short keys, and with the whole keys only where a short key ties with an edge's.
+// The clipping window as the cut codes against it, taken once for each window. On the x87
+// the four comparisons of a point are made without branches, all four of them: on numbers
+// none raises anything (the denormal operand is masked); where an operand is not a number,
+// or is an unnormal, clip_outcode's comparison of it faults (invalid operation), and so does
+// the first of these that reads it. Either way the code and the faults are those of
+// clip_outcode. The
+// window's corners have order keys: an 80-bit real that is a number in its one proper
+// encoding orders as the signed integer +-(exponent * 2^64 + significand), -0 and +0 alike,
+// which gives the codes of an end put on an edge without a comparison of reals.
 struct RegionCoder {
     const WorldRect* rect;
     // The window's edge coordinates by edge: left, right, below, above (the bit positions
@@ -25,7 +25,6 @@ struct RegionCoder {
 #ifdef INTERSECT_HARDWARE_EXTENDED
     bool keyed;  // the rectangle's corners have keys
     __int128 xmin, ymin, xmax, ymax;
-    int64_t short_xmin, short_ymin, short_xmax, short_ymax;  // the keys' leading 64 bits
     // The code of an end put on an edge, in that edge's coordinate, by edge: nothing but in
     // a rectangle whose min lies beyond its max.
     uint8_t on_edge[4];
@@ -53,21 +52,6 @@ inline bool encoded_real(const Extended& v, EncodedReal& e)
     return (integer_bit == (e.exponent != 0)) & ((e.exponent != 0x7FFFu) | (e.significand == uint64_t(1) << 63));
 }
 
-// The order key of v, shortened to 64 bits: the exponent and the 48 bits of the
-// significand after the integer bit (which a proper encoding's exponent implies), signed.
-// It orders as the key does but for values that agree in those bits: where two short keys
-// differ, the values compare as the keys do; where they are equal, nothing is decided.
-// False when v has no key.
-inline bool short_order_key(const Extended& v, int64_t& key)
-{
-    EncodedReal e;
-    const bool proper = encoded_real(v, e);
-    const int64_t magnitude = int64_t((uint64_t(e.exponent) << 48) | ((e.significand << 1) >> 16));
-    const int64_t negative = -int64_t(e.negative);  // all ones or zero
-    key = (magnitude ^ negative) - negative;
-    return proper;
-}
-
 // The order key of v; false when v has none.
 inline bool order_key(const Extended& v, __int128& key)
 {
@@ -80,32 +64,19 @@ inline bool order_key(const Extended& v, __int128& key)
 }
 #endif
 
-// The region code of (x, y), as clip_outcode gives it; keyed tells whether it came from
-// the keys (and so x and y are numbers).
+// The region code of (x, y), as clip_outcode gives it; keyed tells whether x and y are
+// numbers (and the window's corners have keys).
 [[gnu::always_inline]] inline uint8_t region_code(const RegionCoder& c, const Extended& x, const Extended& y,
                                                   bool& keyed)
 {
 #ifdef INTERSECT_HARDWARE_EXTENDED
-    int64_t sx, sy;
-    keyed = c.keyed & short_order_key(x, sx) & short_order_key(y, sy);
-    // Decided by the short keys unless one equals an edge's (a point on or very near an edge).
-    const bool near_edge = (sx == c.short_xmin) | (sx == c.short_xmax) | (sy == c.short_ymin) | (sy == c.short_ymax);
-    if (keyed & !near_edge) {
-        const bool above = sy > c.short_ymax;
-        const bool below = !above & (sy < c.short_ymin);
-        const bool right = sx > c.short_xmax;
-        const bool left = !right & (sx < c.short_xmin);
-        return uint8_t((above ? clip_above : 0) | (below ? clip_below : 0) | (right ? clip_right : 0) |
-                       (left ? clip_left : 0));
-    }
-    __int128 kx, ky;
-    if (keyed) {
-        order_key(x, kx);
-        order_key(y, ky);
-        const bool above = ky > c.ymax;
-        const bool below = !above & (ky < c.ymin);
-        const bool right = kx > c.xmax;
-        const bool left = !right & (kx < c.xmin);
+    if (c.keyed) {
+        const WorldRect& r = *c.rect;
+        const bool above = y > r.max.y;
+        const bool below = !above & (y < r.min.y);
+        const bool right = x > r.max.x;
+        const bool left = !right & (x < r.min.x);
+        keyed = (x == x) & (y == y);
         return uint8_t((above ? clip_above : 0) | (below ? clip_below : 0) | (right ? clip_right : 0) |
                        (left ? clip_left : 0));
     }
@@ -156,10 +127,6 @@ inline void region_coder(const WorldRect& rect, RegionCoder& c)
 #ifdef INTERSECT_HARDWARE_EXTENDED
     c.keyed = order_key(rect.min.x, c.xmin) & order_key(rect.min.y, c.ymin) & order_key(rect.max.x, c.xmax) &
               order_key(rect.max.y, c.ymax);
-    short_order_key(rect.min.x, c.short_xmin);
-    short_order_key(rect.min.y, c.short_ymin);
-    short_order_key(rect.max.x, c.short_xmax);
-    short_order_key(rect.max.y, c.short_ymax);
     c.on_edge[0] = c.xmin > c.xmax ? clip_right : 0;
     c.on_edge[1] = c.xmax < c.xmin ? clip_left : 0;
     c.on_edge[2] = c.ymin > c.ymax ? clip_above : 0;
