@@ -30,11 +30,11 @@ void plotter_setup()
     plotter_write({"IN;IP;IW;VS20;SP1"});
     if (st.orientation == 0) {
         plotter_write({"RO90"});
-        st.plot_width = 10860;
-        st.plot_height = 7910;
+        st.plot_width = plot_area_long;
+        st.plot_height = plot_area_short;
     } else if (st.orientation == 1) {
-        st.plot_width = 7910;
-        st.plot_height = 10860;
+        st.plot_width = plot_area_short;
+        st.plot_height = plot_area_long;
     }
 }
 

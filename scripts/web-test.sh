@@ -11,6 +11,10 @@ pages=$(scripts/web.sh --build-only)
 if [[ -z "${NODE_EXTRA_CA_CERTS:-}" && -r /etc/ssl/certs/ca-certificates.crt ]]; then
   export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
 fi
+# npm's cache and Chromium's own files (its crash reports beside the fresh profile, dconf)
+# stay under build/, out of the home folder.
+export npm_config_cache="$PWD/build/web-test-home/npm"
+export XDG_CONFIG_HOME="$PWD/build/web-test-home/config" XDG_CACHE_HOME="$PWD/build/web-test-home/cache"
 # The locked versions, without running any package's install scripts.
 (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 timeout -k 10 180 node tests/web/run.mjs "$pages" "$@"

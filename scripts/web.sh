@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web pages (both programs in WebAssembly) and serves them on 127.0.0.1 with
-# Python's file server, printing the URL; Ctrl+C stops the server.
+# Python's file server under the pages' Content-Security-Policy (scripts/web-server.py),
+# printing the URL; Ctrl+C stops the server.
 # Usage: scripts/web.sh [--build-only] [PORT]   (port 8640 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,4 +26,4 @@ echo "Serving the pages on http://127.0.0.1:$port/; open"
 echo "  http://127.0.0.1:$port/intersect.html"
 echo "  http://127.0.0.1:$port/intersect-plot.html"
 echo "Ctrl+C stops the server. Without a server, open $pages/intersect.html as a file."
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$pages"
+exec python3 scripts/web-server.py "$pages" "$port" >/dev/null

@@ -33,6 +33,16 @@ std::string format(const char* pattern, double a, double b = 0)
     return text;
 }
 
+// Whole minutes and seconds, rounded up; beyond what a plotter could ever run, a bound.
+std::string plotting_time(double seconds)
+{
+    constexpr double longest = 1e15;  // about 32 million years
+    if (!(seconds < longest)) return "more than 10^15 s";
+    const double whole = std::ceil(seconds);
+    const double minutes = std::floor(whole / 60);
+    return format("%.0f min %.0f s", minutes, whole - minutes * 60);
+}
+
 }  // namespace
 
 void write_plot_info(const PlotDrawing& drawing, std::string& out)
@@ -92,13 +102,17 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     out += "\n";
     out += "Pen changes: " + std::to_string(drawing.pen_changes) + "\n";
 
-    const bool speed_given = drawing.speed > 0;
-    const double speed_cm = speed_given ? drawing.speed : assumed_pen_speed;
+    // A VS of no speed (0 or below) is one the plotter ignores: it keeps its own speed.
+    const bool speed_taken = drawing.speed_given && drawing.speed > 0;
+    const double speed_cm = speed_taken ? drawing.speed : assumed_pen_speed;
     const double seconds =
         (down_total + up_travel) / plotter_units_per_mm / 10 / speed_cm + drawing.pen_changes * pen_change_seconds;
-    const long whole = std::lround(std::ceil(seconds));
-    out += "Estimated plotting time: " + std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s, at " +
-           format("%g cm/s", speed_cm) + (speed_given ? " (the stream's VS)" : " (assumed: the stream sets no VS)") +
+    std::string speed_note = " (assumed: the stream sets no VS)";
+    if (speed_taken)
+        speed_note = " (the stream's VS)";
+    else if (drawing.speed_given)
+        speed_note = format(" (assumed: the stream's VS %g is no speed, and a plotter ignores it)", drawing.speed);
+    out += "Estimated plotting time: " + plotting_time(seconds) + ", at " + format("%g cm/s", speed_cm) + speed_note +
            " for pen-down and pen-up moves alike, and " + format("%g s", pen_change_seconds) + " per pen change\n";
     for (const std::string& warning : drawing.warnings) out += "Skipped: " + warning + "\n";
 }

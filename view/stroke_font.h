@@ -23,9 +23,23 @@ constexpr int stroke_font_pen_up = -50;
 extern const StrokeGlyph stroke_font_glyphs[stroke_font_glyph_count];
 extern const StrokeVertex stroke_font_vertices[];
 
-// The strokes that draw the label, in plotter units, each a polyline in the label's pen and
-// width. Characters outside printable ASCII are drawn as '?'.
+// A glyph stroke holds at most this many vertices (the font's longest has 34); a longer one
+// would go on in a next stroke from its last point, which a round pen draws the same.
+constexpr int glyph_stroke_points = 64;
+
+// A label's glyph strokes one after the other, computed as they are asked for: nothing is
+// held but the place in the label, whatever its length.
+struct LabelGlyphs {
+    const PlotLabel* label;
+    size_t character;  // the character whose glyph is being drawn
+    int vertex;        // the glyph's next vertex
+    double x_scale, y_scale, advance;
+};
+void label_glyphs_start(const PlotLabel& label, LabelGlyphs& glyphs);
+// The next stroke of the label's glyphs, in plotter units (count points, at least one);
+// false after the last. Characters outside printable ASCII are drawn as '?'.
+bool next_glyph_stroke(LabelGlyphs& glyphs, PlotterPoint (&points)[glyph_stroke_points], int& count);
+
+// The strokes that draw the label, each a polyline in the label's pen and width, held whole
+// (for the tests and reports of small labels; the writers walk the glyphs instead).
 void layout_label(const PlotLabel& label, std::vector<PlotStroke>& strokes);
-// Every stroke that puts ink on the sheet, as every writer draws it: the drawing's own
-// strokes, then each label's glyphs, in the stream's order.
-void ink_strokes(const PlotDrawing& drawing, std::vector<PlotStroke>& strokes);

@@ -19,7 +19,18 @@ using Extended = long double;
 constexpr Extended operator""_ext(long double v) { return v; }
 constexpr Extended operator""_ext(unsigned long long v) { return Extended(v); }
 
+#ifdef __MINGW32__
+// The x87's own square root: for a result that is a NaN, MinGW's sqrtl (which the compiler
+// calls after fsqrt, for errno) gives another NaN than the x87's.
+inline Extended ext_sqrt(Extended v)
+{
+    Extended root;
+    asm("fsqrt" : "=t"(root) : "0"(v));
+    return root;
+}
+#else
 inline Extended ext_sqrt(Extended v) { return std::sqrt(v); }
+#endif
 inline Extended ext_abs(Extended v) { return std::fabs(v); }
 #else
 #include "platform/base/soft_extended.h"

@@ -1,18 +1,13 @@
 // The console: the keys from the keyboard buffer, and text I/O on fds 0 and 1.
 #include "platform/screen/console.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "platform/screen/backend.h"
 #include "platform/screen/graph.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
+#include "platform/system/console_input.h"
 #include "platform/system/record.h"
 #include "platform/system/runtime.h"
 #include "platform/system/write_all.h"
@@ -32,7 +27,7 @@ namespace {
 [[noreturn]] void end_on_break()
 {
     record_line("ctrl_break");
-    runtime_write_all(1, "^C\n", 3);
+    system_write_all(1, "^C\n", 3);
     runtime_halt(255);
 }
 
@@ -65,7 +60,7 @@ uint8_t console_read_key()
 void console_clear_screen()
 {
     record_line("clear_screen");
-    if (isatty(runtime_standard_fd(1))) runtime_write_all(1, "\x1b[H\x1b[2J", 7);
+    if (isatty(runtime_standard_fd(1))) system_write_all(1, "\x1b[H\x1b[2J", 7);
 }
 
 namespace {
@@ -73,8 +68,8 @@ namespace {
 int console_put(std::string_view head, std::string_view text, std::string_view end)
 {
     const int fd = runtime_standard_fd(1);
-    int err = runtime_write_all(fd, text.data(), text.size());
-    if (err == 0) err = runtime_write_all(fd, end.data(), end.size());
+    int err = system_write_all(fd, text.data(), text.size());
+    if (err == 0) err = system_write_all(fd, end.data(), end.size());
     const int number = err == 0 ? 0 : runtime_io_error_number(err, true);
     if (number != 0) runtime_note_failure(number, {"cannot write to standard output: ", runtime_reason(err)});
     record_quoted_line(head, text, record_error_tail(number).text);
@@ -87,160 +82,12 @@ int console_write(std::string_view text) { return console_put("console_write", t
 
 int console_write_line(std::string_view text) { return console_put("console_write_line", text, "\n"); }
 
-namespace {
-
-// The line being read: what it keeps (the first 255 characters), how many it has seen,
-// and whether the last one seen was a CR.
-struct LineReader {
-    Text255& line;
-    size_t seen;
-    bool after_cr;
-};
-
-// Takes the characters of chunk up to and including the first line end; returns how many
-// it took, and sets done when that was the line end. CR LF ends the line as LF does.
-size_t take_line(LineReader& r, const char* chunk, size_t count, bool& done)
-{
-    for (size_t i = 0; i < count; ++i) {
-        const char c = chunk[i];
-        if (c == '\n') {
-            if (r.after_cr && r.seen <= r.line.capacity) --r.line.len;  // the CR was kept
-            done = true;
-            return i + 1;
-        }
-        if (r.line.len < r.line.capacity) r.line.chars[r.line.len++] = c;
-        ++r.seen;
-        r.after_cr = c == '\r';
-    }
-    return count;
-}
-
-// What a read gives of standard input, no more than what the line needs. Standard input
-// is shared with the processes that started the program and with those that follow it,
-// so nothing after the line end is consumed: a seekable input is read in big chunks and
-// the offset put back behind the line end; a pipe is looked at with tee(2) into a pipe of
-// our own and a socket with MSG_PEEK, and then exactly the line is read; a terminal in
-// canonical mode gives one line a read. Anything else is read a byte at a time.
-enum class InputKind { seekable, pipe, socket, line_at_a_time, byte_at_a_time };
-
-InputKind input_kind(int fd)
-{
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return InputKind::byte_at_a_time;  // the read reports the error
-    if (S_ISFIFO(st.st_mode)) return InputKind::pipe;
-    if (S_ISSOCK(st.st_mode)) return InputKind::socket;
-    if (lseek(fd, 0, SEEK_CUR) >= 0) return InputKind::seekable;
-    termios mode{};
-    if (tcgetattr(fd, &mode) == 0 && (mode.c_lflag & ICANON)) return InputKind::line_at_a_time;
-    return InputKind::byte_at_a_time;
-}
-
-constexpr size_t read_chunk = 65536;
-
-struct ReadBuffer {
-    char bytes[read_chunk];
-};
-
-ReadBuffer console_read_buffer;
-
-// One read of at most count bytes, retried when interrupted and waited for when a
-// non-blocking input has nothing yet: the count, 0 at the end of input, or -errno.
-ssize_t read_some(int fd, char* into, size_t count, int flags_for_recv = -1)
-{
-    for (;;) {
-        const ssize_t n = flags_for_recv < 0 ? read(fd, into, count) : recv(fd, into, count, flags_for_recv);
-        if (n >= 0) return n;
-        if (errno == EINTR && keyboard_break_pending()) return -EINTR;  // the terminal's Ctrl+C
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) return -errno;
-        runtime_wait_ready(fd, POLLIN);
-    }
-}
-
-// Reads exactly count bytes that a peek has shown to be there.
-int consume(int fd, char* into, size_t count)
-{
-    while (count > 0) {
-        const ssize_t n = read_some(fd, into, count);
-        if (n < 0) return int(-n);
-        if (n == 0) return 0;  // someone else took them: the line ends here
-        into += n;
-        count -= size_t(n);
-    }
-    return 0;
-}
-
-// The line from a pipe: tee(2) copies what is waiting into a pipe of our own without
-// consuming it; the line's part of it is then read from standard input.
-int read_line_from_pipe(int fd, LineReader& r)
-{
-#ifdef __EMSCRIPTEN__
-    // WebAssembly's C library has no tee(2): such an input is read a byte at a time.
-    static_cast<void>(fd);
-    static_cast<void>(r);
-    return -1;
-#else
-    int peek[2];
-    if (pipe2(peek, O_CLOEXEC) != 0) return -1;  // no pipe: a byte at a time
-    char* buffer = console_read_buffer.bytes;
-    int err = 0;
-    for (bool done = false; !done;) {
-        ssize_t n = tee(fd, peek[1], read_chunk, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            runtime_wait_ready(fd, POLLIN);
-            continue;
-        }
-        if (n < 0) {
-            err = errno == EINVAL ? -1 : errno;  // EINVAL: tee cannot look at it
-            break;
-        }
-        if (n == 0) break;  // the end of input
-        n = read_some(peek[0], buffer, size_t(n));
-        if (n <= 0) {
-            err = n < 0 ? int(-n) : -1;
-            break;
-        }
-        const size_t taken = take_line(r, buffer, size_t(n), done);
-        if ((err = consume(fd, buffer, taken)) != 0) break;
-    }
-    close(peek[0]);
-    close(peek[1]);
-    return err;
-#endif
-}
-
-int read_line(int fd, LineReader& r)
-{
-    char* buffer = console_read_buffer.bytes;
-    const InputKind kind = input_kind(fd);
-    if (kind == InputKind::pipe) {
-        const int err = read_line_from_pipe(fd, r);
-        if (err >= 0) return err;
-    }
-    const size_t chunk = kind == InputKind::byte_at_a_time || kind == InputKind::pipe ? 1 : read_chunk;
-    for (bool done = false; !done;) {
-        const ssize_t n = read_some(fd, buffer, chunk, kind == InputKind::socket ? MSG_PEEK : -1);
-        if (n < 0) return int(-n);
-        if (n == 0) return 0;
-        const size_t taken = take_line(r, buffer, size_t(n), done);
-        if (kind == InputKind::socket) {
-            if (const int err = consume(fd, buffer, taken)) return err;
-        } else if (kind == InputKind::seekable && taken < size_t(n)) {
-            lseek(fd, off_t(taken) - off_t(n), SEEK_CUR);
-        }
-    }
-    return 0;
-}
-
-}  // namespace
-
 int console_read_line(Text255& line)
 {
     line.len = 0;
+    keyboard_catch_console_break(true);
     backend_console_input();
-    LineReader reader{line, 0, false};
-    const int err = read_line(runtime_standard_fd(0), reader);
+    const int err = runtime_read_line(runtime_standard_fd(0), line);
     if (keyboard_break_pending()) end_on_break();  // Ctrl+C at the prompt, as in the final wait
     const int number = err == 0 ? 0 : runtime_io_error_number(err, false);
     if (number != 0) runtime_note_failure(number, {"cannot read from standard input: ", runtime_reason(err)});

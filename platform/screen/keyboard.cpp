@@ -2,6 +2,9 @@
 
 #include <csignal>
 
+#include "platform/screen/backend.h"
+#include "platform/system/runtime.h"
+
 namespace {
 
 // A ring of 256 bytes, indexed by 8-bit counters that wrap by themselves.
@@ -37,6 +40,11 @@ void keyboard_push_extended(uint8_t scan)
 }
 
 void keyboard_break() { keyboard.break_pending = 1; }
+
+void keyboard_catch_console_break(bool interrupt_calls)
+{
+    if (backend_console_break) runtime_catch_break(keyboard_break, interrupt_calls);
+}
 
 void keyboard_close() { keyboard.closed = true; }
 

@@ -9,6 +9,10 @@ void keyboard_push_extended(uint8_t scan);
 // Ctrl-Break: the next read key ends the program with status 255. Async-signal-safe: the
 // terminal's Ctrl+C (SIGINT) calls it from its handler.
 void keyboard_break();
+// Makes the console's Ctrl+C the keyboard's break (runtime_catch_break), where the backend
+// takes it (backend_console_break): the core calls it at the prompt, with interrupt_calls
+// so that the read ends at once, and from a successful graphics detection on.
+void keyboard_catch_console_break(bool interrupt_calls);
 // No key can arrive any more (the window closed, the script ran out).
 void keyboard_close();
 // True while a character or a Ctrl-Break waits to be read.

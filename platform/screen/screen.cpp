@@ -1,4 +1,4 @@
-// The screen's shared core: the framebuffer, the palette and the graphics operations of
+// The screen's shared core: the framebuffer and the graphics operations of
 // platform/screen/graph.h. Backends only show the framebuffer and fill the keyboard buffer.
 #include "platform/screen/screen.h"
 
@@ -9,6 +9,7 @@
 #include "platform/screen/backend.h"
 #include "platform/screen/font.h"
 #include "platform/screen/graph.h"
+#include "platform/screen/keyboard.h"
 #include "platform/system/fp_traps.h"
 #include "platform/system/record.h"
 #include "platform/system/runtime.h"
@@ -16,13 +17,6 @@
 
 Framebuffer screen_framebuffer;
 ScreenTexts screen_texts;
-
-const PaletteEntry screen_palette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 namespace {
 
@@ -78,7 +72,7 @@ void require_graphics(const CallLine& call, std::string_view text = {}, bool has
     else
         record_line(head);
     static const char message[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
-    runtime_write_all(1, message, sizeof message - 1);
+    system_write_all(1, message, sizeof message - 1);
     runtime_say_failure(runtime_graphics_stop);  // why, as the backend found it
     runtime_halt(1);
 }
@@ -232,7 +226,9 @@ void keep_text(int16_t x, int16_t y, std::string_view text)
 
 void graph_detect(int16_t& driver, int16_t& mode)
 {
-    if (!backend_detect(driver, mode)) {
+    if (backend_detect(driver, mode)) {
+        keyboard_catch_console_break(false);
+    } else {
         driver = graph_driver_none;
         mode = 0;
     }

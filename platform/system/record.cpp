@@ -12,6 +12,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr int record_open_flags = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_NOINHERIT;
+#else
+constexpr int record_open_flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+#endif
+
 struct RecordState {
     int fd;  // 0 while no log is open (fd 0 is never the log: it is standard input)
     bool flush_at_exit;
@@ -42,7 +48,7 @@ bool record_open(const char* path)
 {
     record_flush();
     if (record.fd > 0) close(record.fd);
-    record.fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    record.fd = open(path, record_open_flags, 0644);
     if (record.fd <= 0) {
         record.fd = 0;
         return false;
@@ -106,7 +112,7 @@ void record_quoted_line(std::string_view head, std::string_view text, std::strin
 
 void record_flush()
 {
-    if (record.fd > 0 && record.used > 0) runtime_write_all(record.fd, record.buffer, record.used);
+    if (record.fd > 0 && record.used > 0) system_write_all(record.fd, record.buffer, record.used);
     record.used = 0;
 }
 

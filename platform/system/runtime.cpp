@@ -1,4 +1,5 @@
-// The run-time stop, the normal end, and the errno table of the platform's I/O.
+// The Linux process: its start, its signals, the console's break, and the errno table of
+// the platform's I/O.
 #include "platform/system/runtime.h"
 
 #include <cerrno>
@@ -14,12 +15,14 @@
 
 #ifdef __EMSCRIPTEN__
 // WebAssembly code is not in memory: its return addresses are offsets into the program.
-static uintptr_t image_start() { return 0; }
+uintptr_t runtime_image_start() { return 0; }
 #else
 // Start of the program image, provided by the linker.
 extern "C" const char __executable_start;
-static uintptr_t image_start() { return uintptr_t(&__executable_start); }
+uintptr_t runtime_image_start() { return uintptr_t(&__executable_start); }
 #endif
+
+const char* runtime_program_name() { return program_invocation_short_name; }
 
 namespace {
 
@@ -27,6 +30,8 @@ struct RuntimeState {
     bool started;
     bool closed_at_start[3];           // standard descriptors that stand on /dev/null
     void (*termination_handler)(int);  // the one runtime_catch_termination installed
+    void (*break_handler)();           // the one runtime_catch_break installed
+    volatile sig_atomic_t break_came;
 };
 
 RuntimeState runtime;
@@ -85,6 +90,31 @@ void runtime_catch_termination(void (*handler)(int))
     });
 }
 
+namespace {
+
+void on_interrupt(int)
+{
+    runtime.break_came = 1;
+    runtime.break_handler();
+}
+
+}  // namespace
+
+void runtime_catch_break(void (*on_break)(), bool interrupt_calls)
+{
+    struct sigaction found {};
+    if (sigaction(SIGINT, nullptr, &found) != 0) return;
+    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
+    runtime.break_handler = on_break;
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = interrupt_calls ? 0 : SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool runtime_break_came() { return runtime.break_came != 0; }
+
 void runtime_terminating_signal(int sig)
 {
     if (runtime.termination_handler)
@@ -128,8 +158,8 @@ int runtime_io_error_number(int err, bool writing)
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-    case runtime_took_nothing: return 101;  // disk write error
-    case EBADF: return 103;                 // file not open
+    case system_took_nothing: return 101;  // disk write error
+    case EBADF: return 103;                // file not open
     case ENXIO:
     case ENODEV: return 152;              // drive not ready
     default: return writing ? 160 : 161;  // device write fault, device read fault
@@ -151,52 +181,6 @@ int runtime_device_error_number(int err)
     }
 }
 
-namespace {
-
-// The last failure noted, for the line on standard error.
-struct FailureNote {
-    int stop;
-    size_t len;
-    char text[512];
-};
-
-FailureNote failure_note;
-
-// Appends text to a fixed buffer, cutting what does not fit.
-void append(char* buffer, size_t capacity, size_t& len, std::string_view text)
-{
-    const size_t n = text.size() < capacity - len ? text.size() : capacity - len;
-    if (n == 0) return;  // an empty part may have no data at all
-    std::memcpy(buffer + len, text.data(), n);
-    len += n;
-}
-
-// A stop's own words, where no note was made for it: the floating-point faults, found by
-// the hardware, and any other run-time error by its number.
-void say_stop(int stop, char* line, size_t capacity, size_t& len)
-{
-    switch (stop) {
-    case 200: append(line, capacity, len, "division by zero"); return;
-    case 205: append(line, capacity, len, "floating-point overflow"); return;
-    case 207: append(line, capacity, len, "invalid floating-point operation"); return;
-    case runtime_graphics_stop: append(line, capacity, len, "graphics did not start"); return;
-    default: break;
-    }
-    char digits[3] = {char('0' + stop / 100 % 10), char('0' + stop / 10 % 10), char('0' + stop % 10)};
-    append(line, capacity, len, "run-time error ");
-    append(line, capacity, len, {digits, 3});
-}
-
-}  // namespace
-
-void runtime_note_failure(int stop, std::initializer_list<std::string_view> parts)
-{
-    failure_note.stop = stop;
-    failure_note.len = 0;
-    for (const std::string_view part : parts)
-        append(failure_note.text, sizeof failure_note.text, failure_note.len, part);
-}
-
 const char* runtime_reason(int err)
 {
 #ifdef __GLIBC__
@@ -206,55 +190,4 @@ const char* runtime_reason(int err)
     const char* words = std::strerror(err);
 #endif
     return words ? words : "Unknown error";
-}
-
-void runtime_say_failure(int stop)
-{
-    char line[640];
-    size_t len = 0;
-    append(line, sizeof line - 1, len, program_invocation_short_name);
-    append(line, sizeof line - 1, len, ": ");
-    if (failure_note.stop == stop && failure_note.len > 0)
-        append(line, sizeof line - 1, len, {failure_note.text, failure_note.len});
-    else
-        say_stop(stop, line, sizeof line - 1, len);
-    line[len++] = '\n';
-    runtime_write_all(2, line, len);
-}
-
-void runtime_error(int number, const void* address)
-{
-    const uintptr_t offset = uintptr_t(address) - image_start();
-    // Formatted by hand: this runs in the floating-point fault's handler too, and the C
-    // library's formatting is neither async-signal-safe nor free of the program's traps.
-    static const char hex[] = "0123456789ABCDEF";
-    const auto n = unsigned(number);
-    const auto segment = unsigned(offset >> 16 & 0xFFFF);
-    const auto code = unsigned(offset & 0xFFFF);
-    // "Runtime error NNN at SSSS:OOOO." CR LF; the log line reuses "NNN" and "SSSS:OOOO".
-    char text[] = "Runtime error NNN at SSSS:OOOO.\r\n";
-    char* const digits = text + 14;
-    char* const location = text + 21;
-    digits[0] = char('0' + n / 100 % 10);
-    digits[1] = char('0' + n / 10 % 10);
-    digits[2] = char('0' + n % 10);
-    for (int i = 0; i < 4; ++i) {
-        location[i] = hex[segment >> (12 - 4 * i) & 15];
-        location[5 + i] = hex[code >> (12 - 4 * i) & 15];
-    }
-    runtime_write_all(1, text, sizeof text - 1);
-    runtime_say_failure(number);
-    // The log is no exit procedure of the program: it is kept complete on this stop too.
-    char log_line[] = "runtime_error NNN SSSS:OOOO";
-    std::memcpy(log_line + 14, digits, 3);
-    std::memcpy(log_line + 18, location, 9);
-    record_line(log_line);
-    record_flush();
-    _exit(number);
-}
-
-void runtime_halt(int status)
-{
-    record_format("halt %d", status);
-    std::exit(status);
 }

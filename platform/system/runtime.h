@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -20,8 +21,9 @@ constexpr int runtime_graphics_stop = -1;
 
 // What failed, in the terms of the system, for the line on standard error that goes with
 // a stop: noted where the failure is found, with the stop it leads to (its run-time error
-// number, or runtime_graphics_stop); the parts are joined as they stand and cut at 511
-// bytes. A later note replaces it.
+// number, or runtime_graphics_stop); the parts are joined, each control character in them
+// written as \xNN (a line end as \x0a) so that the line stays one line whatever a file
+// name or the environment holds, and cut at 512 bytes. A later note replaces it.
 void runtime_note_failure(int stop, std::initializer_list<std::string_view> parts);
 // The operating system's words for an errno value ("No such file or directory").
 const char* runtime_reason(int err);
@@ -29,6 +31,12 @@ const char* runtime_reason(int err);
 // made for this stop, or else the stop's own words. Allocates nothing and calls only
 // async-signal-safe functions: the floating-point stop runs in the signal handler.
 void runtime_say_failure(int stop);
+
+// The program's name as it was started, without a folder (and on Windows without ".exe"):
+// the first word of its lines on standard error.
+const char* runtime_program_name();
+// Where the program image starts in memory: code locations are offsets from it.
+uintptr_t runtime_image_start();
 
 // The normal end: exit procedures run (the plot channel is closed), then the program ends.
 [[noreturn]] void runtime_halt(int status);
@@ -43,8 +51,17 @@ void runtime_start();
 // call with EBADF, as the closed descriptor did) for one found closed.
 int runtime_standard_fd(int fd);
 
+// The console's break: the terminal's Ctrl+C (SIGINT) calls on_break, from a signal
+// handler, so on_break must be async-signal-safe. A SIGINT the program was started with
+// ignored (`cmd &` in a script) stays ignored. With interrupt_calls a system call under way
+// when it comes fails with EINTR (the prompt's read sees the break at once); without, it
+// is restarted. Called again, it only changes that choice.
+void runtime_catch_break(void (*on_break)(), bool interrupt_calls);
+// True once the console's break has come. Async-signal-safe.
+bool runtime_break_came();
+
 // The signals that end a program by default and that it may catch: SIGHUP, SIGINT (until
-// the window makes it the Ctrl-Break), SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+// the screen makes it the keyboard's break), SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
 // SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals. Left
 // out: SIGPIPE and SIGXFSZ, which the write path turns into error numbers, and the
 // faults of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS,
@@ -52,9 +69,11 @@ int runtime_standard_fd(int fd);
 // gets the handler (a signal the parent ignores stays ignored); while it runs, all of
 // them are blocked, and they stay blocked until the program ends by the first.
 void runtime_catch_termination(void (*handler)(int));
+#ifndef _WIN32
 // The signals above, for the mask of another handler that hands a signal on to the next
-// function.
+// function (POSIX signal sets: Linux alone).
 sigset_t runtime_terminating_signal_set();
+#endif
 // A signal that is to end the program as one of the above does (a SIGFPE sent by another
 // process): the handler of runtime_catch_termination when there is one, else the end by
 // sig. Called from a handler that blocks the signals above.

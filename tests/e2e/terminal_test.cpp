@@ -11,6 +11,9 @@
 namespace {
 
 const std::string intersect_plot = INTERSECT_PLOT_WINDOW_PATH;
+// The plot program on the backend to copy: the break is the screen core's, so a backend
+// written from the contract gets it without a line of its own.
+const std::string intersect_plot_stub = INTERSECT_PLOT_STUB_PATH;
 
 struct TerminalRun {
     int status = -1;  // exit status; -1 when a signal ended it, -2 at the deadline
@@ -36,7 +39,8 @@ bool read_until(int master, std::string& shown, const std::string& text, Seconds
 
 // Starts the plot program on a new terminal, waits for its prompt, types Ctrl+C, and
 // after a pause what `then` holds; then waits for its end.
-TerminalRun ctrl_c_at_the_prompt(bool parent_ignores_sigint, const std::string& then)
+TerminalRun ctrl_c_at_the_prompt(bool parent_ignores_sigint, const std::string& then,
+                                 const std::string& program = intersect_plot)
 {
     TerminalRun run;
     int master = -1;
@@ -52,7 +56,7 @@ TerminalRun ctrl_c_at_the_prompt(bool parent_ignores_sigint, const std::string& 
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (parent_ignores_sigint) signal(SIGINT, SIG_IGN);
-        execl(intersect_plot.c_str(), intersect_plot.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     Child child(pid, -1);  // killed and reaped if the test leaves early
@@ -93,6 +97,15 @@ TerminalRun ctrl_c_at_the_prompt(bool parent_ignores_sigint, const std::string& 
 TEST(TerminalInterrupt, CtrlCAtThePromptIsTheBreak)
 {
     const TerminalRun r = ctrl_c_at_the_prompt(false, "");
+    EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.status, 255);
+    const std::string after = r.out.substr(std::min(r.out.size(), r.out.find(":   ") + 4));
+    EXPECT_EQ(after, "^C^C\r\n");
+}
+
+TEST(TerminalInterrupt, CtrlCAtThePromptIsTheBreakOnTheBackendToCopy)
+{
+    const TerminalRun r = ctrl_c_at_the_prompt(false, "", intersect_plot_stub);
     EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
     EXPECT_EQ(r.status, 255);
     const std::string after = r.out.substr(std::min(r.out.size(), r.out.find(":   ") + 4));

@@ -139,7 +139,8 @@ TEST(PlotStream, BadInputIsRefusedWithItsReason)
          "not HP-GL/2: a PCL job that never switches into HP-GL/2"},
         {framed("PU;PA1,\x01;"), "not HP-GL/2: byte 0x01 at offset 16 is no number"},
         {framed("PU;PA1,2,3;"), "not HP-GL/2: PA with an odd number of coordinates at offset 20"},
-        {framed("PA1e9999,0;"), "not HP-GL/2: PA with an odd number of coordinates at offset 12"},
+        {framed("PA1e9999,0;"), "not HP-GL/2: the number at offset 11 is out of range"},
+        {framed("PA1e,0;"), "not HP-GL/2: PA with an odd number of coordinates at offset 12"},
         {framed("PA99999999999,0;"), "not HP-GL/2: the number at offset 11 is out of range"},
         {framed("SP-1;"), "not HP-GL/2: pen -1 at offset 14"},
         {framed("4PU;"), "not HP-GL/2: byte 0x34 at offset 9"},
@@ -209,16 +210,16 @@ TEST(PlotStream, CommandsTakeEffect)
 TEST(PlotStream, UnknownCommandsAreSkippedWithOneWarningEach)
 {
     PlotDrawing plain = read_ok(framed("SP1;PD;PA10,10;PA20,0;"));
-    PlotDrawing extra = read_ok(framed("CI50;SP1;CI5,1;PD;PA10,10;FT1;PA20,0;"));
+    PlotDrawing extra = read_ok(framed("QQ50;SP1;QQ5,1;PD;PA10,10;ZZ1;PA20,0;"));
     ASSERT_EQ(extra.warnings.size(), 2u);
-    EXPECT_EQ(extra.warnings[0], "skipped 2 × CI");
-    EXPECT_EQ(extra.warnings[1], "skipped 1 × FT");
+    EXPECT_EQ(extra.warnings[0], "skipped 2 × QQ");
+    EXPECT_EQ(extra.warnings[1], "skipped 1 × ZZ");
     ASSERT_EQ(extra.strokes.size(), plain.strokes.size());
     expect_points(extra.strokes[0], {{0, 0}, {10, 10}, {20, 0}});
     // A PCL command outside HP-GL/2 as well.
     PlotDrawing pcl = read_ok(
         "\x1b"
-        "E\x1b&l1O\x1b%1BIN;SP1;PD;PA5,5;\x1b"
+        "E\x1b(s3B\x1b%1BIN;SP1;PD;PA5,5;\x1b"
         "E");
     ASSERT_EQ(pcl.warnings.size(), 1u);
     EXPECT_EQ(pcl.warnings[0], "skipped 1 × PCL command");

@@ -3,6 +3,7 @@
 // Inkscape, hp2xx); --info; the errors on bad input, nothing written where it fails.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,34 +19,15 @@
 #include "tests/support/files.h"
 #include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
+#include "tests/view/ink_compare.h"
 
 namespace {
 
 const std::string viewer = INTERSECT_PLOT_VIEW_PATH;
+// The sheet is the system's paper: these tests draw on A4, whatever the machine says.
+const bool on_a4 = setenv("PAPERSIZE", "a4", 1) == 0;
 
 std::string golden(const std::string& name) { return std::string(INTERSECT_SOURCE_DIR_PATH) + "/tests/golden/" + name; }
-
-// A fresh directory of the test's own, removed with everything in it at the end.
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        std::string pattern = temp_path("view_XXXXXX");
-        path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir()
-    {
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -193,58 +175,6 @@ TEST(PlotViewProgram, MajorTicksStandAtTrueSize)
     }
 }
 
-// An image without its labels, as black ink on white: hp2xx's of the stream, and ours of
-// the PDF, both at 100 dpi.
-struct Ink {
-    int width = 0, height = 0;
-    std::vector<bool> at;
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // the ink's bounding box
-};
-
-Ink ink_of(const RgbImage& image)
-{
-    Ink ink;
-    ink.width = image.width;
-    ink.height = image.height;
-    ink.at.resize(image.rgb.size());
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const uint32_t rgb = image.rgb[size_t(y) * image.width + x];
-            const bool dark = (rgb >> 16 & 0xFF) < 250 || (rgb >> 8 & 0xFF) < 250 || (rgb & 0xFF) < 250;
-            ink.at[size_t(y) * image.width + x] = dark;
-            if (dark) {
-                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
-                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
-            }
-        }
-    return ink;
-}
-
-std::string box_of(const Ink& ink)
-{
-    return "(" + std::to_string(ink.left) + "," + std::to_string(ink.top) + ")-(" + std::to_string(ink.right) + "," +
-           std::to_string(ink.bottom) + ")";
-}
-
-// The ink of a that has no ink of b within reach pixels, the two laid on each other by the
-// top-left corners of their bounding boxes.
-int strays(const Ink& a, const Ink& b, int reach)
-{
-    int count = 0;
-    for (int y = a.top; y <= a.bottom; ++y)
-        for (int x = a.left; x <= a.right; ++x) {
-            if (!a.at[size_t(y) * a.width + x]) continue;
-            bool near = false;
-            for (int dy = -reach; dy <= reach && !near; ++dy)
-                for (int dx = -reach; dx <= reach && !near; ++dx) {
-                    const int bx = x - a.left + b.left + dx, by = y - a.top + b.top + dy;
-                    near = bx >= 0 && by >= 0 && bx < b.width && by < b.height && b.at[size_t(by) * b.width + bx];
-                }
-            if (!near) ++count;
-        }
-    return count;
-}
-
 // Every stroke of the golden streams where hp2xx, an independent reader, puts it: the two
 // rasterised without the labels (the fonts differ), laid on each other by the frame's
 // corner, and no ink of either more than 2 pixels (0.5 mm) from ink of the other.
@@ -338,7 +268,7 @@ TEST(PlotViewProgram, InfoTellsWhatPlottingTakes)
     EXPECT_EQ(lines[4].substr(0, 39), "  7  light grey     #AAAAAA       58   ");
     EXPECT_EQ(lines[5], "  8  dark grey      #555555        3      1407.6 mm");
     EXPECT_EQ(lines[8], "Labels: 6, 250 characters, in pen 3");
-    EXPECT_EQ(lines[9], "Pen changes: 4");
+    EXPECT_EQ(lines[9], "Pen changes: 5") << "pens 1, 8, 7, 2 and 3 taken in turn";
     EXPECT_EQ(lines[10].rfind("Estimated plotting time: ", 0), 0u);
     EXPECT_NE(lines[10].find("at 20 cm/s (the stream's VS)"), std::string::npos);
 }
@@ -382,15 +312,16 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
          v + "cannot write " + dir / "no/such/dir/plot.svg: No such file or directory\n"},
         {{dir / "good.plt", dir / "plot.eps"},
          2,
-         v + dir / "plot.eps: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" +
+             dir / "plot.eps' (see 'intersect-plot-view --help')\n"},
         {{dir / "good.plt", dir / "plot"},
          2,
-         v + dir / "plot: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
-        {{dir / "good.plt"}, 2, v + "give a PLOT and an OUT\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" + dir / "plot' (see 'intersect-plot-view --help')\n"},
+        // PLOT alone opens the window (tests/e2e/plot_window_test.cpp).
         {{"--bogus", dir / "good.plt", dir / "plot.pdf"},
          2,
-         v + "unknown option --bogus\nTry 'intersect-plot-view --help'.\n"},
-        {{"--info"}, 2, v + "--info takes one PLOT\nTry 'intersect-plot-view --help'.\n"},
+         v + "unknown option '--bogus' (see 'intersect-plot-view --help')\n"},
+        {{"--info"}, 2, v + "--info takes a PLOT (see 'intersect-plot-view --help')\n"},
     };
     // Root writes into a directory without write permission all the same.
     if (geteuid() != 0)
@@ -409,6 +340,37 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
     EXPECT_EQ(dir.files(), expected);
 }
 
+// --size N, the thumbnailer's: the PNG's longer side N pixels, the sheet's shape kept, in
+// either orientation; anything but a whole number from 1 to 4096 refused.
+TEST(PlotViewProgram, SizeIsThePngsLongerSide)
+{
+    for (const Orientation& o : orientations) {
+        SCOPED_TRACE(o.plot);
+        for (const int size : {1, 16, 128, 4096}) {
+            SCOPED_TRACE(size);
+            ScratchDir dir;
+            ASSERT_EQ(run_process(viewer, {"--size", std::to_string(size), golden(o.plot), dir / "t.png"}).status, 0);
+            RgbImage image;
+            ASSERT_TRUE(read_png_rgb(dir / "t.png", image));
+            const int longer = std::max(image.width, image.height), shorter = std::min(image.width, image.height);
+            EXPECT_EQ(longer, size);
+            if (size > 1) {
+                EXPECT_EQ(image.width > image.height, o.landscape);
+            }
+            EXPECT_NEAR(shorter, size * 210.0 / 297.0, 0.5 + 1e-9);
+        }
+    }
+    for (const char* bad : {"0", "4097", "-16", "12x", "", "99999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        ScratchDir dir;
+        const ProcessResult run = run_process(viewer, {"--size", bad, golden("intersect-plot-o0.plt"), dir / "t.png"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("intersect-plot-view: --size takes a whole number from 1 to 4096, not '") + bad +
+                               "' (see 'intersect-plot-view --help')\n");
+        EXPECT_TRUE(dir.files().empty());
+    }
+}
+
 TEST(PlotViewProgram, StandardInputAndHelp)
 {
     ScratchDir dir;
@@ -417,7 +379,14 @@ TEST(PlotViewProgram, StandardInputAndHelp)
     EXPECT_NE(read_file(dir / "plot.svg").find("width=\"210mm\" height=\"297mm\""), std::string::npos);
     ProcessResult help = run_process(viewer, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N] PLOT OUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N | --size N] [--format F] [--paper NAME] PLOT OUT\n"
+                             "       intersect-plot-view [--dpi N] [--paper NAME] PLOT\n",
+                             0),
+              0u);
+    // The window's keys, each one.
+    for (const char* key : {"\n  + - or the wheel ", "\n  arrows, or drag ", "\n  f ", "\n  1 ", "\n  p ",
+                            "\n  s  v  g ", "\n  q  Escape "})
+        EXPECT_NE(help.out.find(key), std::string::npos) << key;
     EXPECT_NE(help.out.find("intersect-plot-view plot.plt plot.pdf && lp plot.pdf"), std::string::npos);
     ProcessResult version = run_process(viewer, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -450,6 +419,226 @@ TEST(PlotViewProgram, PreviewScriptCallsTheViewer)
     ProcessResult svg = run_process("/bin/bash", {script, dir / "noext", dir / "out.svg"}, {}, on_path);
     ASSERT_EQ(svg.status, 0) << svg.err;
     EXPECT_EQ(read_file(dir / "out.svg").rfind("<?xml", 0), 0u);
+}
+
+// The drawing, whatever the stream's coordinates, widths and sizes: the same picture in
+// every format and at every resolution, in bounded memory.
+
+std::string plain_plot(const std::string& commands) { return "IN;SP1;" + commands + "PU;SP0;"; }
+
+// A line to 2^30 - 1 or to 10^6 is the line to 20000 cut at the sheet: the same bytes in
+// every format, and ink where the line is.
+TEST(PlotViewDrawing, FarEndsDrawTheSameLine)
+{
+    ScratchDir dir;
+    const char* const ends[] = {"20000", "1000000", "1073741823"};
+    for (const char* end : ends)
+        write_bytes(dir / (std::string(end) + ".plt"),
+                    plain_plot("PW0.35;PA0,0;PD" + std::string(end) + "," + end + ";"));
+    for (const std::string format : {"svg", "pdf", "png30", "png150", "png600"}) {
+        std::string first;
+        for (const char* end : ends) {
+            const std::string out = dir / (std::string(end) + "." + format.substr(0, 3));
+            std::vector<std::string> args{dir / (std::string(end) + ".plt"), out};
+            if (format.size() > 3) args.insert(args.begin(), {"--dpi", format.substr(3)});
+            ASSERT_EQ(run_process(viewer, args).status, 0) << end << " " << format;
+            const std::string bytes = read_file(out);
+            if (first.empty())
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first) << "PD to " << end << " as " << format << " is not PD to 20000";
+        }
+    }
+    // The line is there: from the plot's corner (the plot area's lower left at 150 dpi, 75
+    // and 36 pixels in: a plotter's stream, its sheet landscape) up to the plot area's top,
+    // 7910 units (1168 pixels) on.
+    ASSERT_EQ(
+        run_tool(INTERSECT_PDFTOPPM, {"-r", "150", "-png", "-singlefile", dir / "1073741823.pdf", dir / "pdf"}).status,
+        0);
+    for (const std::string name : {"pdf.png", "1073741823.png"}) {
+        RgbImage image;
+        ASSERT_TRUE(read_png_rgb(dir / name, image));
+        if (name != "pdf.png") {
+            ASSERT_EQ(run_process(viewer, {"--dpi", "150", dir / "1073741823.plt", dir / name}).status, 0);
+            ASSERT_TRUE(read_png_rgb(dir / name, image));
+        }
+        const Ink ink = ink_of(image);
+        SCOPED_TRACE(name + ": ink " + box_of(ink));
+        EXPECT_NEAR(ink.left, 75, 2);
+        EXPECT_NEAR(ink.bottom, image.height - 36, 2);
+        EXPECT_NEAR(ink.top, image.height - 36 - 1168, 2);  // landscape: the line leaves the plot area by its top
+        EXPECT_NEAR(ink.bottom - ink.top, ink.right - ink.left, 2);
+    }
+}
+
+// The golden plot and a stream of wide pens, dots and lines far off the sheet, as PNG, as
+// the PDF rasterised by pdftoppm and as the SVG rasterised by rsvg-convert, at 30, 100 and
+// 300 dpi: the same ink, to a pixel. (Below 100 dpi pdftoppm snaps lines thinner than a
+// pixel to whole pixels and drops the frame's far side at the clip: the PDF is compared
+// from 100 dpi on.)
+TEST(PlotViewDrawing, EveryFormatTheSamePicture)
+{
+    ScratchDir dir;
+    std::string hostile =
+        "PW0.1;PA100,100;PD;PA3000,100;PD3000,100;PU;PW3;PA500,500;PD6000,4000,-90000,5000;PW8;PU;"
+        "PA7000,2000;PD7000,2000;PU;PW0.5;PA0,9000;PD8000,-1073741823;PW12;PA9000,9000;PD1000000,"
+        "-1000000;PU;PA200,7000;SI0.5,0.8;LBFar and wide\x03";
+    write_bytes(dir / "hostile.plt", plain_plot(hostile));
+    for (const std::string& plot : {golden("intersect-plot-o0.plt"), dir / "hostile.plt"}) {
+        ASSERT_EQ(run_process(viewer, {plot, dir / "plot.pdf"}).status, 0);
+        ASSERT_EQ(run_process(viewer, {plot, dir / "plot.svg"}).status, 0);
+        for (const std::string dpi : {"30", "100", "300"}) {
+            SCOPED_TRACE(plot + " at " + dpi + " dpi");
+            ASSERT_EQ(run_process(viewer, {"--dpi", dpi, plot, dir / "plot.png"}).status, 0);
+            ASSERT_EQ(
+                run_tool(INTERSECT_PDFTOPPM, {"-r", dpi, "-png", "-singlefile", dir / "plot.pdf", dir / "pdf"}).status,
+                0);
+            ASSERT_EQ(run_tool(INTERSECT_RSVG_CONVERT,
+                               {"-d", dpi, "-p", dpi, "-b", "white", "-o", dir / "svg.png", dir / "plot.svg"})
+                          .status,
+                      0);
+            RgbImage png, pdf, svg;
+            ASSERT_TRUE(read_png_rgb(dir / "plot.png", png));
+            ASSERT_TRUE(read_png_rgb(dir / "pdf.png", pdf));
+            ASSERT_TRUE(read_png_rgb(dir / "svg.png", svg));
+            const Ink png_ink = ink_of(png), pdf_ink = ink_of(pdf), svg_ink = ink_of(svg);
+            ASSERT_GT(png_ink.right, png_ink.left);
+            for (const Ink* other : {&pdf_ink, &svg_ink}) {
+                if (other == &pdf_ink && dpi == "30") continue;
+                EXPECT_NEAR(other->width, png.width, 1);
+                EXPECT_NEAR(other->left, png_ink.left, 1);
+                EXPECT_NEAR(other->top, png_ink.top, 1);
+                EXPECT_NEAR(other->right, png_ink.right, 1);
+                EXPECT_NEAR(other->bottom, png_ink.bottom, 1);
+                const int reach = dpi == "30" ? 2 : 1;
+                EXPECT_EQ(strays(*other, png_ink, reach), 0)
+                    << (other == &pdf_ink ? "the PDF's" : "the SVG's") << " ink";
+                EXPECT_EQ(strays(png_ink, *other, reach), 0)
+                    << "ink without the " << (other == &pdf_ink ? "PDF's" : "SVG's");
+            }
+        }
+    }
+}
+
+// The PDF's text layer is found and copied, but never painted: a renderer that turns the
+// page into paths and glyphs draws no glyph at all.
+TEST(PlotViewDrawing, PdfTextLayerIsNeverPainted)
+{
+    ScratchDir dir;
+    ASSERT_EQ(run_process(viewer, {golden("intersect-plot-o0.plt"), dir / "plot.pdf"}).status, 0);
+    ProcessResult text = run_tool(INTERSECT_PDFTOTEXT, {dir / "plot.pdf", "-"});
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("1 Einheit entspricht 0.500"), std::string::npos) << text.out;
+    ASSERT_EQ(run_tool(INTERSECT_PDFTOCAIRO, {"-svg", dir / "plot.pdf", dir / "page.svg"}).status, 0);
+    const std::string page = read_file(dir / "page.svg");
+    EXPECT_NE(page.find("<path"), std::string::npos);  // the strokes are there
+    EXPECT_EQ(page.find("glyph"), std::string::npos) << "the text layer is painted";
+}
+
+// Streams that grow: a 4 MiB label, a thousand pens wider than the sheet, moves to 2^30 - 1
+// again and again, 200000 strokes. Each format is made within an address space of 256 MiB
+// (under the sanitizers, which reserve more, without it) and in the child's deadline.
+TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
+{
+    ScratchDir dir;
+    std::string label = "PA100,100;LB" + std::string(size_t(4) << 20, 'W') + "\x03";
+    std::string wide = "PW1073741823;";
+    for (int i = 0; i < 1000; ++i) wide += "PA" + std::to_string(i * 10) + ",0;PD" + std::to_string(i * 10) + ",50;PU;";
+    std::string far_moves = "PA0,0;PD;";
+    for (int i = 0; i < 100000; ++i) far_moves += "PR1073741823,1073741823;";
+    std::string many;
+    for (int i = 0; i < 200000; ++i) {
+        const int x = i * 37 % 10000, y = i * 53 % 7500;
+        many += "PA" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 40) + "," +
+                std::to_string(y + 30) + ";PU;";
+    }
+    const std::pair<const char*, const std::string*> streams[] = {
+        {"label", &label}, {"wide", &wide}, {"far", &far_moves}, {"many", &many}};
+    const auto limited = [] {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        const rlimit limit{rlim_t(256) << 20, rlim_t(256) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+    };
+    for (const auto& [name, stream] : streams) {
+        write_bytes(dir / "plot.plt", plain_plot(*stream));
+        for (const std::string format : {"svg", "pdf", "png"}) {
+            SCOPED_TRACE(std::string(name) + " as " + format);
+            const std::string out = dir / ("plot." + format);
+            ProcessResult view = run_process(viewer, {dir / "plot.plt", out}, {}, limited);
+            ASSERT_EQ(view.status, 0) << view.err;
+            const std::string bytes = read_file(out);
+            if (format == "png") {
+                RgbImage image;
+                ASSERT_TRUE(read_png_rgb(out, image));
+                EXPECT_EQ(image.width, 1754);  // A4 landscape (a plotter's sheet) at 150 dpi
+            } else if (format == "pdf") {
+                EXPECT_EQ(run_tool(INTERSECT_PDFINFO, {out}).status, 0);
+            } else {
+                EXPECT_EQ(bytes.substr(bytes.size() - 7), "</svg>\n");
+            }
+            EXPECT_LT(bytes.size(), 40u << 20);
+            std::filesystem::remove(out);
+        }
+    }
+}
+
+// The sheet is the paper a person has: the system's (PAPERSIZE here) or --paper's, the plot
+// centred on it at true size, its frame as large on every paper; a paper too small for the
+// plot area or unknown to libpaper is refused and nothing is written.
+TEST(PlotViewDrawing, PaperChoosesTheSheet)
+{
+    struct Case {
+        const char* system;  // PAPERSIZE
+        std::vector<std::string> options;
+        const char* page_size;  // as pdfinfo tells it; nullptr: refused
+        int width, height;      // the PNG at 100 dpi
+    };
+    const Case cases[] = {
+        {"a4", {}, "841.89 x 595.276 pts (A4)", 1169, 827},
+        {"letter", {}, "792 x 612 pts (letter)", 1100, 850},
+        {"a4", {"--paper", "Letter"}, "792 x 612 pts (letter)", 1100, 850},
+        {"letter", {"--paper=a3"}, "1190.55 x 841.89 pts (A3)", 1654, 1169},
+        {"a4", {"--paper", "a5"}, nullptr, 0, 0},
+        {"a4", {"--paper", "no-such-paper"}, nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::string what = std::string("PAPERSIZE=") + c.system + (c.options.empty() ? "" : " " + c.options[0]);
+        SCOPED_TRACE(what);
+        const auto with_paper = [&c] { setenv("PAPERSIZE", c.system, 1); };
+        for (const char* format : {"plot.pdf", "plot.png"}) {
+            std::vector<std::string> args = c.options;
+            if (std::string(format) == "plot.png") args.insert(args.end(), {"--dpi", "100"});
+            args.insert(args.end(), {golden("intersect-plot-o0.plt"), dir / format});
+            ProcessResult view = run_process(viewer, args, {}, with_paper);
+            if (!c.page_size) {
+                EXPECT_EQ(view.status, 2);
+                EXPECT_NE(view.err.find("--paper takes a paper "), std::string::npos) << view.err;
+                EXPECT_NE(view.err.find(", not '" + c.options[1] + "' (see 'intersect-plot-view --help')\n"),
+                          std::string::npos)
+                    << view.err;
+                continue;
+            }
+            ASSERT_EQ(view.status, 0) << view.err;
+        }
+        if (!c.page_size) {
+            EXPECT_TRUE(dir.files().empty());
+            continue;
+        }
+        ProcessResult info = run_tool(INTERSECT_PDFINFO, {dir / "plot.pdf"});
+        EXPECT_NE(info.out.find("Page size:       " + std::string(c.page_size)), std::string::npos) << info.out;
+        RgbImage image;
+        ASSERT_TRUE(read_png_rgb(dir / "plot.png", image));
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        // The frame, 271.5 x 197.75 mm (1069 x 779 pixels), in the sheet's middle.
+        const Ink ink = ink_of(image);
+        EXPECT_NEAR(ink.right - ink.left, 1069, 1);
+        EXPECT_NEAR(ink.bottom - ink.top, 779, 1);
+        EXPECT_NEAR(ink.left + ink.right, image.width - 1, 2);
+        EXPECT_NEAR(ink.top + ink.bottom, image.height - 1, 2);
+    }
 }
 
 }  // namespace

@@ -55,10 +55,11 @@ function startProcess(command, args) {
 // Debian's Python, the one the package lists install, before whatever else is on the path.
 const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
 
-// Python's static file server on an unused port of 127.0.0.1; resolves to its base URL.
-export async function startServer(directory) {
-  const server = startProcess(python, ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-    '--directory', directory]);
+// Python's static file server on an unused port of 127.0.0.1, or the server script given
+// (scripts/web-server.py, which serves under the pages' policy); resolves to its base URL.
+export async function startServer(directory, script = null) {
+  const server = startProcess(python, script ? ['-u', script, directory, '0']
+    : ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', directory]);
   let said = '';
   server.stdout.on('data', (chunk) => { said += chunk; });
   server.stderr.resume();

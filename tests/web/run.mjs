@@ -12,6 +12,8 @@
 // the intersect page, the picture drawn, as a PNG. The whole run is limited to 170 s.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
@@ -119,8 +121,22 @@ async function answerPrompt(client, base, typed) {
   await waitFor('the prompt', 10000, () => evaluate(client,
     `!document.getElementById('line').disabled && document.activeElement === document.getElementById('line')`));
   assert.equal((await state(client)).console, prompt);
+  // No plot yet: nothing of the preview is shown or reached with Tab.
+  assert.deepEqual(await evaluate(client, `[...document.querySelectorAll('#plot-preview, #plot-preview *')]
+    .filter((e) => e.checkVisibility()).map((e) => e.id)`), [], 'the preview is hidden before a plot exists');
   if (typed) await client.Input.insertText({ text: typed });
   await press(client, keys.enter);
+}
+
+// The plot page run to its end with that name; resolves once the preview has drawn the
+// plot or said why not.
+async function runToPreview(client, base, name) {
+  await answerPrompt(client, base, name);
+  await waitPicture(client);
+  await press(client, keys.enter);
+  assert.equal((await waitExit(client)).exitStatus, 0);
+  await waitFor('the preview', 10000, () => evaluate(client,
+    `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
 }
 
 const tests = [];
@@ -152,7 +168,7 @@ async function pictureBox(client) {
     const r = c.getBoundingClientRect(), border = 16;
     return { left: r.left, right: r.right, top: r.top, bottom: r.bottom,
       deviceWidth: (r.width - border) * devicePixelRatio, deviceHeight: (r.height - border) * devicePixelRatio,
-      cssWidth: r.width - border, rendering: getComputedStyle(c).imageRendering,
+      cssWidth: r.width - border, rendering: getComputedStyle(c).imageRendering, pixels: [c.width, c.height],
       consoleTop: document.getElementById('console').getBoundingClientRect().top,
       innerWidth, innerHeight, scrollWidth: document.documentElement.scrollWidth }; })()`);
 }
@@ -165,7 +181,7 @@ const windows = [
   { width: 1920, height: 1000, ratio: 1, scale: 1 },  // scale 2 would push it out of the window
   { width: 1024, height: 768, ratio: 2, scale: 2 },   // 1984 x 1304 device pixels of room
   { width: 1000, height: 768, ratio: 3, scale: 4 },   // a fraction of a CSS pixel each
-  { width: 500, height: 400, ratio: 1, scale: null, rendering: 'auto' },        // scaled down
+  { width: 500, height: 400, ratio: 1, scale: null },        // scaled down
   { width: 390, height: 844, ratio: 3, scale: null, mobile: true, across: 0.8 }, // a phone
   { width: 360, height: 640, ratio: 2, scale: null, mobile: true, across: 0.8 }, // a smaller one
 ];
@@ -192,7 +208,11 @@ for (const row of windows) {
           // Scaled down: the room's width or height is all used, and the aspect kept.
           assert.ok(Math.abs(box.deviceWidth / box.deviceHeight - 4 / 3) < 0.01, `${what}: ${box.deviceWidth} x ${box.deviceHeight}`);
           assert.ok(box.deviceWidth < 640 * Math.ceil(row.ratio), `${what}: a whole-number scale fitted`);
-          if (row.rendering) assert.equal(box.rendering, row.rendering, what);
+          // Below one device pixel a pixel the page reduces the picture to the device's pixels.
+          if (box.deviceWidth < 640) {
+            assert.deepEqual(box.pixels, [Math.round(box.deviceWidth), Math.round(box.deviceHeight)], what);
+            assert.equal(box.rendering, 'pixelated', what);
+          }
         }
         if (row.across) {
           assert.ok(box.cssWidth >= row.across * row.width, `${what}: the picture is ${box.cssWidth} CSS pixels wide`);
@@ -210,6 +230,105 @@ for (const row of windows) {
         await client.Emulation.clearDeviceMetricsOverride();
       }
     });
+}
+
+// Every stroke of the picture, from the golden run's call log: the frame, the axes, the
+// ticks, both lines and the end marker as segments, the report's lines as text boxes of the
+// 8 x 8 font, each in its colour.
+const egaColours = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
+  '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
+function pictureStrokes() {
+  const strokes = [];
+  let colour = 15, x = 0, y = 0;
+  for (const entry of fs.readFileSync(path.join(golden, 'intersect.log'), 'latin1').split('\n')) {
+    const [verb, ...rest] = entry.split(' ');
+    const n = rest.map(Number);
+    if (verb === 'set_color') colour = n[0];
+    else if (verb === 'move_to') [x, y] = n;
+    else if (verb === 'line_to') { strokes.push({ colour, from: [x, y], to: [n[0], n[1]] }); [x, y] = n; }
+    else if (verb === 'line') strokes.push({ colour, from: [n[0], n[1]], to: [n[2], n[3]] });
+    else if (verb === 'text_at') {
+      const text = JSON.parse(entry.replace(/^text_at -?\d+ -?\d+ /, ''));
+      // One box for every 8 characters with something in them, so that no stretch is lost.
+      for (let i = 0; i < text.length; i += 8) {
+        if (text.slice(i, i + 8).trim()) strokes.push({ colour, text: text.slice(i, i + 8), box: [n[0] + 8 * i, n[1], 64, 8] });
+      }
+    }
+  }
+  return strokes.map((s) => ({ ...s, rgb: egaColours[s.colour] }));
+}
+
+// The strokes of which the screenshot `shot` (the picture's content box, device pixels)
+// shows no pixel of their colour where they lie.
+const goldenPicture = PNG.sync.read(fs.readFileSync(path.join(golden, 'intersect.png')));
+function missingStrokes(shot, strokes) {
+  const sx = shot.width / 640, sy = shot.height / 480;
+  const has = (x0, y0, x1, y1, rgb) => {
+    for (let y = Math.max(0, y0); y <= Math.min(shot.height - 1, y1); ++y) {
+      for (let x = Math.max(0, x0); x <= Math.min(shot.width - 1, x1); ++x) {
+        const at = (y * shot.width + x) * 4;
+        if (shot.data.toString('hex', at, at + 3) === rgb) return true;
+      }
+    }
+    return false;
+  };
+  const missing = [];
+  for (const s of strokes) {
+    if (s.box) {
+      const [x, y, w, h] = s.box;
+      if (!has(Math.floor(x * sx), Math.floor(y * sy), Math.ceil((x + w) * sx), Math.ceil((y + h) * sy), s.rgb)) {
+        missing.push(`the text "${s.text}"`);
+      }
+      continue;
+    }
+    // Along the stroke, every 6 screen pixels and at its ends: its colour within a device pixel.
+    const [x0, y0] = s.from, [x1, y1] = s.to;
+    const steps = Math.max(1, Math.ceil(Math.hypot(x1 - x0, y1 - y0) / 6));
+    for (let i = 0; i <= steps; ++i) {
+      const x = Math.round(x0 + (x1 - x0) * i / steps), y = Math.round(y0 + (y1 - y0) * i / steps);
+      // Where a later stroke covers this one at full size, it is that one's place.
+      const at = (y * 640 + x) * 4;
+      if (goldenPicture.data.toString('hex', at, at + 3) !== s.rgb) continue;
+      const px = Math.floor((x + 0.5) * sx), py = Math.floor((y + 0.5) * sy);
+      if (!has(px - 1, py - 1, px + 1, py + 1, s.rgb)) {
+        missing.push(`the ${s.rgb} stroke ${s.from} to ${s.to} near (${x}, ${y})`);
+        break;
+      }
+    }
+  }
+  return missing;
+}
+
+// Scaled down (0.3 to 1 device pixels a pixel), every stroke stays visible in its colour.
+for (const row of [
+  { width: 800, height: 300, ratio: 1, short: true },
+  { width: 500, height: 400, ratio: 1 },
+  { width: 680, height: 560, ratio: 1 },
+  { width: 300, height: 500, ratio: 1 },
+  { width: 230, height: 500, ratio: 1 },
+  { width: 260, height: 500, ratio: 2 },
+]) {
+  const what = `${row.width} x ${row.height} at ${row.ratio}`;
+  test(`intersect: in a window of ${what} every stroke of the picture shows in its own colour`, async (client, base) => {
+    try {
+      await client.Emulation.setDeviceMetricsOverride({ width: row.width, height: row.height, deviceScaleFactor: row.ratio, mobile: false });
+      await openProgram(client, base, 'intersect');
+      await waitPicture(client);
+      const box = await pictureBox(client);
+      const scale = box.deviceWidth / 640;
+      assert.ok(scale >= 0.3 && scale < 1, `${what}: ${scale} device pixels a pixel`);
+      const shot = PNG.sync.read(Buffer.from((await client.Page.captureScreenshot({ format: 'png',
+        clip: { x: box.left + 8, y: box.top + 8, width: box.cssWidth, height: (box.bottom - box.top) - 16, scale: 1 } })).data, 'base64'));
+      assert.deepEqual(missingStrokes(shot, pictureStrokes()), [], `${what} at ${scale.toFixed(3)}: strokes not shown`);
+      if (row.short) {
+        // A short window gives the picture its height: the heading takes none above it.
+        assert.ok(box.top <= 8.5, `${what}: the picture starts at ${box.top}`);
+        assert.equal(await evaluate(client, `document.querySelectorAll('h1').length`), 1, 'the heading stays');
+      }
+    } finally {
+      await client.Emulation.clearDeviceMetricsOverride();
+    }
+  });
 }
 
 // A window made smaller while the program waits: the picture follows it.
@@ -290,12 +409,7 @@ test('intersect-plot: a typed name gives the golden plot stream as a download un
 });
 
 test('intersect-plot: the plot is drawn beside its download, the golden SVG, offered as SVG and for printing', async (client, base) => {
-  await answerPrompt(client, base, 'plot.plt');
-  await waitPicture(client);
-  await press(client, keys.enter);
-  assert.equal((await waitExit(client)).exitStatus, 0);
-  await waitFor('the plot drawn', 10000, () => evaluate(client,
-    `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
+  await runToPreview(client, base, 'plot.plt');
   const preview = await evaluate(client, `(() => {
     const image = document.getElementById('plot-preview-image');
     const link = document.getElementById('plot-preview-svg');
@@ -311,6 +425,9 @@ test('intersect-plot: the plot is drawn beside its download, the golden SVG, off
   assert.equal(preview.download, 'plot.svg');
   assert.ok(preview.linked, 'the image shows the SVG that the link offers');
   assert.match(preview.print, /PDF/);
+  // The caption says what the image is: the sheet fitted to the window, not at true size.
+  const caption = await evaluate(client, `document.getElementById('plot-preview-status').textContent`);
+  assert.match(caption, /^The plot as a pen plotter draws it, on a sheet of [\d.]+ × [\d.]+ mm shown here fitted to the window; the SVG and the print are at true size\.$/);
   // The image is decoded: the browser drew the SVG, landscape as the sheet.
   await waitFor('the plot image decoded', 5000, () => evaluate(client,
     `document.getElementById('plot-preview-image').complete && document.getElementById('plot-preview-image').naturalWidth > 0`));
@@ -341,8 +458,13 @@ test('intersect-plot: an empty name puts the plot stream into the console area',
   await press(client, keys.enter);
   const end = await waitExit(client);
   assert.equal(end.exitStatus, 0);
-  assert.ok(end.console === prompt + goldenStream,
+  // Control bytes (ESC, ETX) are shown as their pictures, nothing raw: line ends stay.
+  const shown = (prompt + goldenStream).replace(/[\x00-\x08\x0b\x0c\x0e-\x1f]/g,
+    (c) => String.fromCharCode(0x2400 + c.charCodeAt(0)));
+  assert.ok(goldenStream.includes('\x1b') && goldenStream.includes('\x03'), 'the stream holds ESC and ETX');
+  assert.ok(end.console === shown,
     `the console area holds ${end.console.length} characters, not the prompt and the ${goldenStream.length}-byte stream`);
+  assert.doesNotMatch(end.console, /[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]/, 'no raw control byte');
   assert.equal(await evaluate(client, `document.getElementById('download').hidden`), true);
 });
 
@@ -352,15 +474,59 @@ for (const row of [
   { name: 'LPT1', why: 'the parallel port (a page has none)', number: 152 },
 ]) {
   test(`intersect-plot: ${row.why} stops the program with run-time error ${row.number}`, async (client, base) => {
-    await answerPrompt(client, base, row.name);
-    const end = await waitExit(client);
+    const warned = [];
+    const warning = (e) => { if (e.type === 'warning') warned.push(e.args.map((a) => a.value).join(' ')); };
+    client.on('Runtime.consoleAPICalled', warning);
+    try {
+      await answerPrompt(client, base, row.name);
+      await waitExit(client);
+    } finally {
+      client.removeListener('Runtime.consoleAPICalled', warning);
+    }
+    const end = await state(client);
     assert.equal(end.exitStatus, row.number);
+    // The reason, the program's last line on standard error, stays beside the status.
+    assert.ok(warned.length > 0 && warned[warned.length - 1].length > 0, 'the program said why on standard error');
+    assert.equal(end.status, `intersect-plot ended with exit status ${row.number} (${warned[warned.length - 1]}).`);
     const number = String(row.number).padStart(3, '0');
     assert.match(end.console.slice(prompt.length), new RegExp(`^Runtime error ${number} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$`));
     assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null, 'nothing was drawn');
     assert.equal(await evaluate(client, `document.getElementById('download').hidden`), true);
   });
 }
+
+// The name the program keeps is 255 bytes long: the page finds the plot under all of them.
+test('intersect-plot: a plot file name of 255 bytes gives the plot under that name', async (client, base) => {
+  const name = 'p'.repeat(251) + '.plt';
+  await answerPrompt(client, base, name);
+  await waitPicture(client);
+  await press(client, keys.enter);
+  assert.equal((await waitExit(client)).exitStatus, 0);
+  await waitFor('the download link', 5000, () => evaluate(client, `!document.getElementById('download').hidden`));
+  assert.equal(await evaluate(client, 'intersectPage.plotName'), name);
+  assert.equal(await evaluate(client, `document.getElementById('download-link').download`), name);
+  assert.ok(Buffer.from(await evaluate(client, 'Array.from(intersectPage.plotBytes)')).equals(
+    fs.readFileSync(path.join(golden, 'intersect-plot-o0.plt'))), 'the plot is the golden stream');
+});
+
+// The viewer's script answered by an HTML page: the preview says so, and offers nothing.
+test('intersect-plot: plot-view.js answered by an HTML page: the preview says why there is no plot', async (client, base) => {
+  const paused = (e) => client.Fetch.fulfillRequest({ requestId: e.requestId, responseCode: 200,
+    responseHeaders: [{ name: 'Content-Type', value: 'text/html' }],
+    body: Buffer.from('<!DOCTYPE html><title>Not found</title><p>Nothing here.').toString('base64') });
+  client.on('Fetch.requestPaused', paused);
+  try {
+    await client.Fetch.enable({ patterns: [{ urlPattern: '*/plot-view.js' }] });
+    await runToPreview(client, base, 'plot.plt');
+    assert.equal(await evaluate(client, `document.getElementById('plot-preview-status').textContent`),
+      'The plot cannot be drawn: plot-view.js arrived damaged, or the server sent something else in its place.');
+    assert.deepEqual(await evaluate(client, `['plot-preview-status', 'plot-preview-image', 'plot-preview-svg', 'plot-preview-print']
+      .map((id) => document.getElementById(id).checkVisibility())`), [true, false, false, false]);
+  } finally {
+    await client.Fetch.disable();
+    client.removeListener('Fetch.requestPaused', paused);
+  }
+});
 
 // ---- Loading: from a file, failures in plain words, progress ----
 
@@ -384,6 +550,13 @@ for (const program of ['intersect', 'intersect-plot']) {
     if (program === 'intersect-plot') {
       assert.ok(Buffer.from(await evaluate(client, 'Array.from(intersectPage.plotBytes)')).equals(
         fs.readFileSync(path.join(golden, 'intersect-plot-o0.plt'))), 'the plot is the golden stream');
+      // The preview works here too: the viewer's WebAssembly from its base64 copy.
+      await waitFor('the plot drawn', 10000, () => evaluate(client,
+        `intersectPlotPreview.state.shown || intersectPlotPreview.state.error !== null`));
+      assert.equal(await evaluate(client, 'intersectPlotPreview.state.error'), null);
+      assert.equal(await evaluate(client, 'intersectPlotPreview.state.svg'),
+        fs.readFileSync(path.join(golden, 'intersect-plot-o0.svg'), 'utf8'));
+      assert.match(await evaluate(client, `document.getElementById('plot-preview-svg').href`), /^blob:/);
     }
   });
 }
@@ -412,6 +585,18 @@ for (const row of [
     fail: 'ConnectionReset' },
   { file: 'intersect.js', why: 'lost with no connection at all', says: /there is no connection to the server/,
     fail: 'InternetDisconnected' },
+  { file: 'intersect.wasm', why: 'refused with an internal error (500)', says: /HTTP status 500\b.*try again later/,
+    answer: { responseCode: 500, body: '' } },
+  { file: 'intersect.wasm', why: 'redirected to itself without end', says: /redirect loop\); correct the server's redirects/,
+    answer: { responseCode: 302, responseHeaders: [{ name: 'Location', value: 'intersect.wasm' }], body: '' } },
+  { file: 'intersect.wasm', why: 'another program\'s valid WebAssembly', says: /a valid WebAssembly module but plot-view's, not intersect's; put intersect's own file back/,
+    answer: () => ({ responseCode: 200, body: fs.readFileSync(path.join(pageDir, 'plot-view.wasm')).toString('base64'),
+      responseHeaders: [{ name: 'Content-Type', value: 'application/wasm' }] }) },
+  { file: 'intersect.wasm', why: 'answered by an HTML error page', says: /a web page \(HTML\) in its place.*; put the file back beside the page/,
+    answer: { responseCode: 200, body: Buffer.from('<!DOCTYPE html><title>Not here</title><p>Try our home page.').toString('base64'),
+      responseHeaders: [{ name: 'Content-Type', value: 'text/html' }] } },
+  { file: 'intersect.js', why: 'answered by an HTML page without its type', says: /a web page \(HTML\) in its place/,
+    answer: { responseCode: 200, body: Buffer.from('\n<html><body>Moved</body></html>').toString('base64') } },
 ]) {
   test(`intersect: ${row.file} ${row.why}: the status says so in one sentence`, async (client, base) => {
     const paused = (e) => {
@@ -431,6 +616,81 @@ for (const row of [
       assert.doesNotMatch(failure, /Aborted|RuntimeError|CompileError|ASSERTIONS/);
       assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null);
       await assertAccessible(client, `the page that could not load ${row.file}`);
+    } finally {
+      await client.Fetch.disable();
+      client.removeListener('Fetch.requestPaused', paused);
+    }
+  });
+}
+
+// A server of the page files that misbehaves for one file, where the Fetch domain cannot:
+// `answer(response, bytes)` answers that file's requests.
+async function startHostileServer(directory, file, answer) {
+  const server = http.createServer((request, response) => {
+    const name = path.basename(decodeURIComponent(new URL(request.url, 'http://x').pathname)) || 'index.html';
+    const where = path.join(directory, name);
+    if (!fs.existsSync(where)) { response.writeHead(404); response.end(); return; }
+    const bytes = fs.readFileSync(where);
+    const type = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css' };
+    const headers = { 'Content-Type': type[path.extname(name)] || 'application/octet-stream',
+      'Content-Length': bytes.length, 'Cache-Control': 'no-store' };
+    if (name === file) answer(response, bytes, headers);
+    else response.writeHead(200, headers).end(bytes);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return server;
+}
+
+for (const row of [
+  // The whole length announced, a part sent, then nothing more on an open connection: the
+  // page gives up after its time without progress (shortened here).
+  { why: 'a transfer that stops half way, its length announced', stallMs: 1500,
+    answer: (response, bytes, headers) => response.writeHead(200, headers).write(bytes.subarray(0, 100000)),
+    says: () => `nothing more of it has arrived for 2 s (98 of ${Math.round(wasmBytes().length / 1024)} KiB so far); ` +
+      'check that the server is still running (scripts/web.sh) and the network is up, then reload the page.' },
+  { why: 'a server that answers nothing at all', stallMs: 1500, answer: () => {},
+    says: () => 'nothing of it has arrived for 2 s (0 KiB so far); check that the server is still running' },
+  { why: 'marked as gzip but sent as it is',
+    answer: (response, bytes, headers) => response.writeHead(200, { ...headers, 'Content-Encoding': 'gzip' }).end(bytes),
+    says: () => 'the server marks it as compressed (Content-Encoding: gzip) but its bytes are not; serve the file without that header' },
+]) {
+  test(`intersect: intersect.wasm ${row.why}: the status says so`, async (client) => {
+    const server = await startHostileServer(pageDir, 'intersect.wasm', row.answer);
+    const { identifier } = await client.Page.addScriptToEvaluateOnNewDocument({
+      source: row.stallMs ? `window.intersectStallMs = ${row.stallMs};` : '' });
+    try {
+      await openProgram(client, `http://127.0.0.1:${server.address().port}/`, 'intersect');
+      const failure = await waitFor('the failure', 8000, () => evaluate(client, 'intersectPage.loadFailure'));
+      assert.ok(failure.startsWith('The page could not load intersect.wasm: ' + row.says()), failure);
+      assert.equal(await statusText(client), failure);
+    } finally {
+      await client.Page.removeScriptToEvaluateOnNewDocument({ identifier });
+      server.closeAllConnections();
+      server.close();
+    }
+  });
+}
+
+// page.js itself missing or refused: the page's own HTML says what is missing.
+for (const row of [
+  { why: 'missing (404)', answer: { responseCode: 404, body: Buffer.from('File not found').toString('base64') } },
+  { why: 'served as text/plain with nosniff', answer: () => ({ responseCode: 200,
+    body: fs.readFileSync(path.join(pageDir, 'page.js')).toString('base64'),
+    responseHeaders: [{ name: 'Content-Type', value: 'text/plain' }, { name: 'X-Content-Type-Options', value: 'nosniff' }] }) },
+]) {
+  test(`intersect-plot: page.js ${row.why}: the page says that page.js is missing or refused`, async (client, base) => {
+    const paused = (e) => client.Fetch.fulfillRequest({ requestId: e.requestId,
+      ...(typeof row.answer === 'function' ? row.answer() : row.answer) });
+    client.on('Fetch.requestPaused', paused);
+    try {
+      await client.Fetch.enable({ patterns: [{ urlPattern: '*/page.js' }] });
+      await openProgram(client, base, 'intersect-plot');
+      await sleep(300);
+      assert.equal(await evaluate(client, 'typeof intersectPage'), 'undefined', 'page.js did not run');
+      const status = await statusText(client);
+      assert.match(status, /^The page is waiting for its script, page\.js; if this stays, page\.js is missing or the server refuses it: put it back beside the page, or build the pages again/);
+      assert.ok(await evaluate(client, `document.getElementById('status').checkVisibility()`), 'the sentence is shown');
+      assert.ok(await evaluate(client, `document.getElementById('plot-preview').checkVisibility() === false`), 'no preview');
     } finally {
       await client.Fetch.disable();
       client.removeListener('Fetch.requestPaused', paused);
@@ -499,7 +759,8 @@ test('intersect: with JavaScript off the page says what it needs', async (client
     await openProgram(client, base, 'intersect');
     const text = await evaluate(client, 'document.body.innerText');
     assert.match(text, /needs JavaScript: allow JavaScript for this page and reload it\./);
-    assert.equal(await statusText(client), '', 'no status that says it loads');
+    assert.equal(await evaluate(client, `getComputedStyle(document.getElementById('status')).display`), 'none',
+      'no status that says it waits for its script');
     assert.equal(await evaluate(client, `getComputedStyle(document.getElementById('screen')).display`), 'none',
       'no empty picture');
   } finally {
@@ -649,6 +910,206 @@ for (const file of ['index.html', 'intersect.html', 'intersect-plot.html']) {
     await assertAccessible(client, `${file} after the end`);
   });
 }
+
+// ---- Printing, touch, the policy, the licences ----
+
+// The page printed on the paper given (inches), as Chromium's print dialogue does with its
+// default settings: the number of pages, and the ink's box on the first in millimetres
+// from the paper's top left corner (poppler's pdftoppm at 100 dpi).
+async function printed(client, paper) {
+  const { data } = await client.Page.printToPDF({ paperWidth: paper[0], paperHeight: paper[1] });
+  const pdf = Buffer.from(data, 'base64');
+  const count = /\/Type\s*\/Pages\b[^]*?\/Count\s+(\d+)/.exec(pdf.toString('latin1'));
+  const pages = count ? Number(count[1]) : pdf.toString('latin1').match(/\/Type\s*\/Page\b(?!s)/g).length;
+  const dir = temporaryDirectory('intersect-print-');
+  fs.writeFileSync(path.join(dir, 'print.pdf'), pdf);
+  execFileSync('pdftoppm', ['-r', '100', '-png', '-singlefile', '-f', '1', path.join(dir, 'print.pdf'), path.join(dir, 'page')]);
+  const png = PNG.sync.read(fs.readFileSync(path.join(dir, 'page.png')));
+  let left = Infinity, top = Infinity, right = -1, bottom = -1;
+  for (let y = 0; y < png.height; ++y) {
+    for (let x = 0; x < png.width; ++x) {
+      const at = (y * png.width + x) * 4;
+      if (Math.min(png.data[at], png.data[at + 1], png.data[at + 2]) < 200) {
+        left = Math.min(left, x); right = Math.max(right, x + 1); top = Math.min(top, y); bottom = Math.max(bottom, y + 1);
+      }
+    }
+  }
+  const mm = (pixels) => pixels * 25.4 / 100;
+  return { pages, paper: [mm(png.width), mm(png.height)], ink: [mm(left), mm(top), mm(right), mm(bottom)] };
+}
+const printVisible = (client) => evaluate(client, `[...document.querySelectorAll('main > *, #plot-preview > *')]
+  .filter((e) => e.checkVisibility()).map((e) => e.id || e.tagName.toLowerCase())`);
+
+test('intersect-plot: printed, one page: the picture alone, then the plot alone at true size', async (client, base) => {
+  try {
+    await answerPrompt(client, base, 'plot.plt');
+    await waitPicture(client);
+    await client.Emulation.setEmulatedMedia({ media: 'print' });
+    assert.deepEqual(await printVisible(client), ['screen'], 'printed before a plot exists: the picture alone');
+    await client.Emulation.setEmulatedMedia({ media: '' });
+    for (const paper of [[8.5, 11], [8.27, 11.69]]) assert.equal((await printed(client, paper)).pages, 1, `the picture on ${paper}`);
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    await waitFor('the plot drawn', 10000, () => evaluate(client, 'intersectPlotPreview.state.shown'));
+    await client.Emulation.setEmulatedMedia({ media: 'print' });
+    assert.deepEqual(await printVisible(client), ['plot-preview', 'plot-preview-image'], 'printed with a plot: the plot alone');
+    // True size: the sheet's millimetres at 96 CSS pixels to the inch, not scaled to the paper.
+    const size = await evaluate(client, `(() => { const r = document.getElementById('plot-preview-image').getBoundingClientRect();
+      return [r.width, r.height]; })()`);
+    const sheet = /width="([\d.]+)mm" height="([\d.]+)mm"/.exec(await evaluate(client, 'intersectPlotPreview.state.svg'));
+    assert.ok(Math.abs(size[0] - sheet[1] * 96 / 25.4) < 0.5 && Math.abs(size[1] - sheet[2] * 96 / 25.4) < 0.5,
+      `the plot printed ${size} CSS pixels for a sheet of ${sheet[1]} x ${sheet[2]} mm`);
+    await client.Emulation.setEmulatedMedia({ media: '' });
+    // On Letter and on A4, one landscape page, the frame (the SVG's first polyline) at 100 %
+    // and centred on the paper, within 1 mm (the pen's width and the edge pixels of 100 dpi).
+    const svg = await evaluate(client, 'intersectPlotPreview.state.svg');
+    const unitsPerMm = Number(/viewBox="0 0 (\d+) /.exec(svg)[1]) / Number(sheet[1]);
+    const points = /<polyline [^>]*points="([^"]+)"/.exec(svg)[1].split(' ').map((p) => p.split(',').map(Number));
+    const frame = [0, 1].map((axis) => (Math.max(...points.map((p) => p[axis])) - Math.min(...points.map((p) => p[axis]))) / unitsPerMm);
+    for (const paper of [[8.5, 11], [8.27, 11.69]]) {
+      const page = await printed(client, paper);
+      assert.equal(page.pages, 1, `the plot on ${paper}`);
+      assert.ok(page.paper[0] > page.paper[1], `landscape on ${paper}: ${page.paper}`);
+      const [left, top, right, bottom] = page.ink;
+      for (const [axis, ink, near, far] of [[0, right - left, left, page.paper[0] - right], [1, bottom - top, top, page.paper[1] - bottom]]) {
+        assert.ok(Math.abs(ink - frame[axis]) < 1, `on ${paper} the frame is ${ink.toFixed(2)} mm, not ${frame[axis].toFixed(2)} (100 %)`);
+        assert.ok(Math.abs(near - far) < 1, `on ${paper} the plot is not centred: ${near.toFixed(2)} and ${far.toFixed(2)} mm`);
+      }
+    }
+  } finally {
+    await client.Emulation.setEmulatedMedia({ media: '' });
+  }
+});
+
+// A phone: every control a finger can take, the field's font large enough that the
+// browser does not zoom in on it, the print button's own focus ring.
+test('intersect-plot: on a phone the controls are at least 24 CSS pixels tall and the field 16 px', async (client, base) => {
+  try {
+    await client.Emulation.setDeviceMetricsOverride({ width: 360, height: 640, deviceScaleFactor: 2, mobile: true });
+    await client.Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 1 });
+    await runToPreview(client, base, 'plot.plt');
+    const controls = await evaluate(client, `[...document.querySelectorAll('input, button')].map((e) =>
+      [e.id, e.getBoundingClientRect().height, getComputedStyle(e).fontSize])`);
+    assert.equal(controls.length, 3);
+    for (const [id, height] of controls) assert.ok(height >= 24, `${id} is ${height} CSS pixels tall`);
+    assert.equal(controls.find(([id]) => id === 'line')[2], '16px', 'the text field\'s font');
+    await evaluate(client, `document.getElementById('plot-preview-svg').focus()`);
+    await press(client, tab);
+    const ring = await evaluate(client, `(() => { const b = document.activeElement, c = getComputedStyle(b);
+      return [b.id, b.matches(':focus-visible'), c.outlineStyle, c.outlineColor, c.outlineWidth]; })()`);
+    assert.deepEqual(ring, ['plot-preview-print', true, 'solid', 'rgb(136, 204, 255)', '3px'], 'the print button\'s focus ring');
+  } finally {
+    await client.Emulation.setTouchEmulationEnabled({ enabled: false });
+    await client.Emulation.clearDeviceMetricsOverride();
+  }
+});
+
+// Served as a strict host would (scripts/web-server.py: the policy as a header, nosniff),
+// both programs run to their end, the plot is drawn, and nothing breaks the policy.
+test('intersect and intersect-plot: under their Content-Security-Policy, as header and meta, both run', async (client) => {
+  const base = await startServer(pageDir, path.join(source, 'scripts/web-server.py'));
+  const { identifier } = await client.Page.addScriptToEvaluateOnNewDocument({ source: `window.violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective + ' ' + e.blockedURI));` });
+  try {
+    for (const file of ['index.html', 'intersect.html', 'intersect-plot.html', 'licences.html']) {
+      const response = await fetch(base + file);
+      const header = response.headers.get('Content-Security-Policy');
+      const meta = /<meta http-equiv="Content-Security-Policy" content="([^"]+)">/.exec(await response.text());
+      assert.ok(meta, `${file} states its policy`);
+      assert.doesNotMatch(meta[1], /'unsafe-eval'|'unsafe-inline'|(?:^| )\*(?: |;|$)/, `${file}: a tight policy`);
+      if (file.startsWith('intersect')) {
+        assert.equal(header, meta[1] + "; frame-ancestors 'none'", `${file}: the server sends the page's own policy`);
+        assert.match(meta[1], /(?:^|; )script-src 'self' 'wasm-unsafe-eval'(?:;|$)/);
+      }
+      assert.equal(response.headers.get('X-Content-Type-Options'), 'nosniff');
+    }
+    await openProgram(client, base, 'intersect');
+    await waitPicture(client);
+    assertSamePicture(await canvasPixels(client));
+    await press(client, keys.enter);
+    assert.equal((await waitExit(client)).exitStatus, 0);
+    assert.deepEqual(await evaluate(client, 'violations'), [], 'intersect.html');
+    await runToPreview(client, base, 'plot.plt');
+    assert.equal(await evaluate(client, 'intersectPlotPreview.state.error'), null);
+    await waitFor('the plot image decoded', 5000, () => evaluate(client,
+      `document.getElementById('plot-preview-image').naturalWidth > 0`));
+    assert.deepEqual(await evaluate(client, 'violations'), [], 'intersect-plot.html');
+  } finally {
+    await client.Page.removeScriptToEvaluateOnNewDocument({ identifier });
+  }
+});
+
+// The notices of what the pages serve, each as its own text (Debian's files where they are
+// installed), on a page beside them that each page links.
+function normalised(text) { return text.replace(/\s+/g, ' ').trim(); }
+function debianParagraph(file, heading) {
+  if (!fs.existsSync(file)) return null;
+  const text = fs.readFileSync(file, 'utf8');
+  const at = text.indexOf(heading + '\n');
+  if (at < 0) return null;
+  const lines = [];
+  for (const line of text.slice(at + heading.length + 1).split('\n')) {
+    if (!line.startsWith(' ')) break;
+    lines.push(line.trim() === '.' ? '' : line);
+  }
+  return lines.join('\n');
+}
+const notices = [
+  { what: 'intersect\'s own licence', text: () => fs.readFileSync(path.join(source, 'LICENSE'), 'utf8') },
+  { what: 'the Hershey Fonts\' licence and acknowledgement', text: () =>
+    debianParagraph('/usr/share/doc/hershey-fonts-data/copyright', 'License: hershey-license') ??
+    'The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the U. S. National Bureau of Standards.' },
+  { what: 'emscripten\'s MIT licence', text: () =>
+    debianParagraph('/usr/share/doc/emscripten/copyright', 'License: Expat') ?? 'Copyright 2010-2022 The Emscripten Authors' },
+  { what: 'emscripten\'s copyright', text: () => 'Copyright 2010-2022 The Emscripten Authors' },
+  { what: 'musl\'s copyright file', text: () => fs.readFileSync('/usr/share/emscripten/system/lib/libc/musl/COPYRIGHT', 'utf8') },
+  { what: 'the LLVM exception', text: () =>
+    debianParagraph('/usr/share/doc/emscripten/copyright', 'License: Apache-2.0 with LLVM exception') ??
+    'As an exception, if, as a result of your compiling your source code' },
+  { what: 'the Apache License 2.0', text: () => fs.readFileSync('/usr/share/common-licenses/Apache-2.0', 'utf8') },
+];
+test('licences.html: linked from every page, with every notice that the served files need', async (client, base) => {
+  for (const file of ['index.html', 'intersect.html', 'intersect-plot.html']) {
+    await navigate(client, base + file);
+    assert.ok(await evaluate(client, `[...document.querySelectorAll('a')].some((a) =>
+      a.getAttribute('href') === 'licences.html' && a.checkVisibility())`), `${file} links the licences`);
+  }
+  await navigate(client, base + 'licences.html');
+  assert.equal(await evaluate(client, `document.querySelectorAll('h1').length`), 1);
+  const page = normalised(await evaluate(client, 'document.body.innerText'));
+  for (const notice of notices) {
+    // The Hershey licence's own layout is kept; its words are what counts.
+    assert.ok(page.includes(normalised(notice.text().replace(/\t/g, ' '))), `licences.html holds ${notice.what}`);
+  }
+  // Every program file served is named with its notices.
+  for (const file of fs.readdirSync(pageDir).filter((f) => /\.(?:js|wasm)$/.test(f) && !/^(?:page|plot-preview)\.js$/.test(f))) {
+    assert.ok(page.includes(file) || (file.endsWith('.wasm.js') && page.includes('.wasm.js')), `licences.html names ${file}`);
+  }
+  await assertAccessible(client, 'licences.html');
+});
+
+// axe-core's items for review, settled: css-orientation-lock (no style sheet locks the
+// orientation) finds nothing; hidden-content names only what a state of the page hides and
+// another state shows, where the other checks see it (the progress bar while loading, the
+// download and the preview once the plot exists).
+const reviewed = (client) => evaluate(client, `axe.run(document, { runOnly: ['css-orientation-lock', 'hidden-content'] })
+  .then((r) => r.violations.concat(r.incomplete).map((v) => v.id + ' ' + v.nodes.map((n) => n.target.join(' ')).join(' ')))`);
+test('every page: axe-core\'s review items are only content that another checked state shows', async (client, base) => {
+  for (const [file, expected] of [['index.html', []], ['licences.html', []], ['intersect.html', ['hidden-content #progress']],
+    ['intersect-plot.html', ['hidden-content #progress #download #plot-preview']]]) {
+    await navigate(client, base + file);
+    // Loaded: intersect waits for its key, intersect-plot asks for the name.
+    if (file === 'intersect.html') await waitPicture(client);
+    if (file === 'intersect-plot.html') {
+      await waitFor('the prompt', 10000, () => evaluate(client, `!document.getElementById('line').disabled`));
+    }
+    if (!(await evaluate(client, 'typeof axe === "object"'))) await evaluate(client, axeSource + ';0');
+    assert.deepEqual(await reviewed(client), expected, file);
+  }
+  await runToPreview(client, base, 'review.plt');
+  await evaluate(client, axeSource + ';0');
+  assert.deepEqual(await reviewed(client), ['hidden-content #progress'], 'intersect-plot.html with its plot');
+});
 
 // ---- The software real in WebAssembly ----
 

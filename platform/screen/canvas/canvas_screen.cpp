@@ -113,6 +113,9 @@ void backend_poll()
 // The picture stays on the page when the program ends.
 void backend_close() {}
 
+// The page has no terminal: no Ctrl+C comes as a signal, and the page's keys break.
+const bool backend_console_break = false;
+
 // The line comes from the page's text field; standard input hands it over once it is there.
 void backend_console_input()
 {

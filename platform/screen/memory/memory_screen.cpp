@@ -113,5 +113,9 @@ void backend_poll()
 
 void backend_close() {}
 
+// The keyboard is the test's script: SIGINT stays a terminating signal like the others,
+// so that the tests see the program end by it.
+const bool backend_console_break = false;
+
 // Standard input is the test's own.
 void backend_console_input() {}

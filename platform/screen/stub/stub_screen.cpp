@@ -48,5 +48,8 @@ void backend_poll()
 
 void backend_close() { stub.started = false; }
 
+// The console's Ctrl+C is the keyboard's break, as for any screen a person looks at.
+const bool backend_console_break = true;
+
 // Standard input is the terminal's.
 void backend_console_input() {}

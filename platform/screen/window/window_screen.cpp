@@ -3,8 +3,8 @@
 // The window only shows the picture; every pixel is drawn by the screen core.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cerrno>  // program_invocation_short_name
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -35,24 +35,6 @@ struct WindowState {
 };
 
 WindowState win;
-
-// SIGINT from the terminal (Ctrl+C) is the keyboard's Ctrl-Break, from the prompt and
-// from graphics detection on; SIGINT the parent ignores (`cmd &` in a script) stays
-// ignored. At the prompt the read is interrupted (no SA_RESTART), so the console sees the
-// break at once; in the window's wait SDL's calls are restarted.
-void on_interrupt(int) { keyboard_break(); }
-
-void catch_interrupt(bool interrupt_calls)
-{
-    struct sigaction found {};
-    if (sigaction(SIGINT, nullptr, &found) != 0) return;
-    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = on_interrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = interrupt_calls ? 0 : SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-}
 
 bool set_in_environment(const char* name)
 {
@@ -87,14 +69,14 @@ struct LibraryWords {
 
 LibraryWords library_words;
 
-// Starts SDL's video. A driver chosen by SDL_VIDEODRIVER or Wayland's may have a library
-// complain on standard error before SDL fails: that text is held in a memory file and
-// passed on where the start succeeds, or made part of the one line where it fails. On X11
-// nothing is held: a lost connection there ends the program inside Xlib.
-bool start_video(DisplayKind display)
+// Starts SDL's video. A library may complain on standard error before SDL fails
+// (libwayland; Xlib where the X server refuses the connection, with the server's reason
+// and an empty line): that text is held in a memory file and passed on where the start
+// succeeds, or made part of the one line where it fails.
+bool start_video()
 {
     library_words.len = 0;
-    const int held = display == DisplayKind::x11 ? -1 : memfd_create("library-words", MFD_CLOEXEC);
+    const int held = memfd_create("library-words", MFD_CLOEXEC);
     const int saved = held < 0 ? -1 : fcntl(2, F_DUPFD_CLOEXEC, 0);
     if (saved >= 0) dup2(held, 2);
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -109,10 +91,11 @@ bool start_video(DisplayKind display)
     close(held);
     if (n <= 0) return started;
     if (started) {
-        runtime_write_all(2, words, size_t(n));
+        system_write_all(2, words, size_t(n));
         return true;
     }
     std::string_view first(words, size_t(n));
+    first.remove_prefix(std::min(first.find_first_not_of('\n'), first.size()));
     first = first.substr(0, first.find('\n'));
     if (first.rfind("error: ", 0) == 0) first.remove_prefix(7);
     library_words.len = first.copy(library_words.text, sizeof library_words.text - 1);
@@ -123,12 +106,14 @@ bool start_video(DisplayKind display)
 // words on standard error in their place where there were any.
 std::string_view sdl_reason()
 {
-    static char reason[256];
+    // Room for ": ", the library's words and an end for SDL's.
+    static char reason[2 + sizeof library_words.text];
     if (library_words.len > 0) {
         reason[0] = ':';
         reason[1] = ' ';
-        std::memcpy(reason + 2, library_words.text, library_words.len);
-        return {reason, library_words.len + 2};
+        const size_t len = std::min(library_words.len, sizeof reason - 2);
+        std::memcpy(reason + 2, library_words.text, len);
+        return {reason, len + 2};
     }
     const char* words = SDL_GetError();
     if (!words || !*words) return {};
@@ -169,7 +154,12 @@ void note_no_connection(DisplayKind display)
     const char* limit = limit_met();
     switch (display) {
     case DisplayKind::x11:
-        if (limit)
+        // Xlib says something only where a server answered and refused (its
+        // authorisation, most often): that display is there.
+        if (library_words.len > 0)
+            note_failure({"the X display ", std::getenv("DISPLAY"), " refused the connection",
+                          limit ? std::string_view(": ") : std::string_view(), limit ? limit : sdl_reason()});
+        else if (limit)
             note_failure({"cannot connect to the X display ", std::getenv("DISPLAY"), ": ", limit});
         else
             note_failure({"no display: cannot connect to the X display ", std::getenv("DISPLAY")});
@@ -332,7 +322,7 @@ bool backend_detect(int16_t& driver, int16_t& mode)
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (display == DisplayKind::x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (display == DisplayKind::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-        if (!start_video(display)) {
+        if (!start_video()) {
             note_no_connection(display);
             return false;
         }
@@ -343,7 +333,6 @@ bool backend_detect(int16_t& driver, int16_t& mode)
         if (!win.wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (driver_name && std::strcmp(driver_name, "x11") == 0) catch_lost_x_connection();
         win.video_on = true;
-        catch_interrupt(false);
     }
     driver = graph_driver_vga;
     mode = graph_mode_vga_hi;
@@ -419,5 +408,8 @@ void backend_close()
     win.video_on = false;
 }
 
-// Standard input is the terminal's: its Ctrl+C at the prompt is the keyboard's break.
-void backend_console_input() { catch_interrupt(true); }
+// A person at the terminal or in the window: the console's Ctrl+C is the keyboard's break.
+const bool backend_console_break = true;
+
+// Standard input is the terminal's.
+void backend_console_input() {}

@@ -49,6 +49,9 @@
   // width, and its height less what is above the canvas and the status line and the
   // console area's first line below it, so that the whole picture is in view and the
   // console area starts inside the window.
+  const screenWidth = canvas.width, screenHeight = canvas.height;
+  let frame = null;     // the program's last picture: { rgba, width, height }
+  let printing = false; // printed, the picture goes out whole
   const borderWidth = 8;
   const consoleFirstLine = 24;
   function fit() {
@@ -60,21 +63,83 @@
     const below = consoleArea.getBoundingClientRect().top - canvas.getBoundingClientRect().bottom;
     const width = document.documentElement.clientWidth - sides - border;
     const height = window.innerHeight - above - border - below - consoleFirstLine;
-    const whole = Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height));
+    const whole = Math.floor(Math.min(width * ratio / screenWidth, height * ratio / screenHeight));
     let cssScale; // CSS pixels per screen pixel
     if (whole >= Math.ceil(ratio - 1e-6)) {
       cssScale = whole / ratio;
     } else {
-      cssScale = Math.max(0.05, Math.min(width / canvas.width, height / canvas.height));
+      cssScale = Math.max(0.05, Math.min(width / screenWidth, height / screenHeight));
     }
-    canvas.style.width = canvas.width * cssScale + 'px';
-    canvas.style.height = canvas.height * cssScale + 'px';
-    // Nearest-neighbour keeps the pixels square from one device pixel a pixel up; below
-    // that it would drop whole rows of the picture, so the browser smooths it instead.
-    canvas.style.imageRendering = cssScale * ratio >= 1 - 1e-6 ? 'pixelated' : 'auto';
+    // Nearest-neighbour keeps the pixels square from one device pixel a pixel up. Below
+    // that the browser would drop whole rows or, smoothing, fade one-pixel lines into the
+    // black: the page reduces the picture itself to a whole number of device pixels
+    // (reduce), which the browser then shows one to one.
+    const deviceScale = cssScale * ratio;
+    let shownWidth = screenWidth * cssScale, shownHeight = screenHeight * cssScale;
+    if (deviceScale >= 1 - 1e-6 || printing) {
+      resize(screenWidth, screenHeight);
+    } else {
+      const across = Math.max(1, Math.floor(screenWidth * deviceScale + 1e-6));
+      const down = Math.max(1, Math.floor(screenHeight * deviceScale + 1e-6));
+      resize(across, down);
+      shownWidth = across / ratio;
+      shownHeight = down / ratio;
+    }
+    canvas.style.width = shownWidth + 'px';
+    canvas.style.height = shownHeight + 'px';
+    canvas.style.imageRendering = 'pixelated';
   }
+
+  // The canvas's own pixels: the screen's, or as many as the device shows.
+  function resize(width, height) {
+    if (canvas.width === width && canvas.height === height) return;
+    canvas.width = width;
+    canvas.height = height;
+    paint();
+  }
+
+  function paint() {
+    if (!frame) return;
+    const image = canvas.width === frame.width && canvas.height === frame.height
+      ? new ImageData(frame.rgba, frame.width, frame.height) : reduce(frame, canvas.width, canvas.height);
+    context.putImageData(image, 0, 0);
+  }
+
+  // The picture reduced to width x height: each pixel takes, of the colours in its block of
+  // screen pixels, the one that is rarest in the whole picture, the background (the most
+  // common) only where the block holds nothing else. So every line, tick, letter and
+  // marker keeps pixels of its own colour at any scale, where an average would fade a
+  // one-pixel line into the black.
+  function reduce(source, width, height) {
+    const pixels = new Uint32Array(source.rgba.buffer, source.rgba.byteOffset, source.width * source.height);
+    const counts = new Map();
+    for (const pixel of pixels) counts.set(pixel, (counts.get(pixel) || 0) + 1);
+    const image = new ImageData(width, height);
+    const out = new Uint32Array(image.data.buffer);
+    const columns = [];
+    for (let x = 0; x <= width; ++x) columns.push(Math.floor(x * source.width / width));
+    for (let y = 0; y < height; ++y) {
+      const top = Math.floor(y * source.height / height);
+      const bottom = Math.max(top + 1, Math.floor((y + 1) * source.height / height));
+      for (let x = 0; x < width; ++x) {
+        const right = Math.max(columns[x] + 1, columns[x + 1]);
+        let best = 0, bestCount = Infinity;
+        for (let row = top; row < bottom; ++row) {
+          for (let at = row * source.width + columns[x], end = row * source.width + right; at < end; ++at) {
+            const count = counts.get(pixels[at]);
+            if (count < bestCount) { best = pixels[at]; bestCount = count; }
+          }
+        }
+        out[y * width + x] = best;
+      }
+    }
+    return image;
+  }
+
   fit();
   window.addEventListener('resize', fit);
+  window.addEventListener('beforeprint', () => { printing = true; fit(); });
+  window.addEventListener('afterprint', () => { printing = false; fit(); });
 
   // A status of another height moves the console area: the picture is fitted again.
   function showStatus(text) {
@@ -83,9 +148,16 @@
     if (statusLine.offsetHeight !== height) fit();
   }
 
+  // Control bytes shown as their pictures (ESC as U+241B), not sent raw into the page; line
+  // ends and tabs stay what they are.
+  const visible = (text) => text.replace(/[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]/g, (c) => {
+    const code = c.charCodeAt(0);
+    return code < 0x20 ? String.fromCharCode(0x2400 + code) : code === 0x7f ? '\u2421' : '\ufffd';
+  });
+
   function flushConsole() {
     if (consoleShown === consoleText.length) return;
-    consoleArea.append(consoleText.slice(consoleShown));
+    consoleArea.append(visible(consoleText.slice(consoleShown)));
     consoleShown = consoleText.length;
     consoleArea.scrollTop = consoleArea.scrollHeight;
   }
@@ -227,7 +299,8 @@
     page: {
       text(x, y, bytes) { texts.push(fromCp437(bytes)); },
       present(rgba, width, height) {
-        context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+        frame = { rgba: new Uint8ClampedArray(rgba), width, height };
+        paint();
         if (page.presentedAt === null) {
           page.presentedAt = performance.now();
           showPictureText();
@@ -303,32 +376,62 @@
   class LoadFailure extends Error {}
   const failed = (file, failure, todo) =>
     new LoadFailure('The page could not load ' + file + ': ' + failure + '; ' + todo + '.');
+  const checkServer = 'check that the server is still running (scripts/web.sh) and the network is up, then reload the page';
+  const putBack = 'put the file back beside the page on the server, or ' + rebuild;
 
-  // Fetches the files over HTTP together, reporting the bytes that have arrived of all of
-  // them; resolves to their bytes, in the order given.
-  async function fetchAll(files) {
-    const received = files.map(() => 0);
-    const sizes = files.map(() => 0);
-    const report = () => {
-      const known = sizes.every((size) => size > 0);
-      showProgress(received.reduce((a, b) => a + b, 0), known ? sizes.reduce((a, b) => a + b, 0) : 0);
+  // A transfer that brings nothing for this long has stalled (a test may shorten it).
+  const stallMs = window.intersectStallMs || 30000;
+
+  // Whether the server answers the file with a redirect: a fetch that failed outright
+  // (the browser gives up after 20 redirects) is then a loop, not a lost connection.
+  async function redirects(file) {
+    try {
+      return (await fetch(file, { credentials: 'same-origin', redirect: 'manual' })).type === 'opaqueredirect';
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // An HTML page where a file should be: what a host sends for a file it does not have.
+  function isHtml(response, bytes) {
+    if (/^text\/html\b/i.test(response.headers.get('Content-Type') || '')) return true;
+    let at = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
+    while (at < bytes.length && (bytes[at] === 0x20 || bytes[at] === 0x09 || bytes[at] === 0x0a || bytes[at] === 0x0d)) ++at;
+    return bytes[at] === 0x3c; // '<': neither WebAssembly nor the program's script starts so
+  }
+
+  // Fetches one file over HTTP; received[i] and sizes[i] follow it for the progress.
+  async function fetchOne(file, i, received, sizes, report) {
+    const controller = new AbortController();
+    let stalled = false;
+    let timer = 0;
+    const watch = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => { stalled = true; controller.abort(); }, stallMs);
     };
-    return Promise.all(files.map(async (file, i) => {
+    const stall = (length) => failed(file, 'nothing ' + (received[i] ? 'more ' : '') + 'of it has arrived for ' + Math.round(stallMs / 1000) + ' s (' +
+      kib(received[i]) + (length ? ' of ' + kib(length) : '') + ' KiB so far)', checkServer);
+    watch();
+    try {
       let response;
       try {
-        response = await fetch(file, { credentials: 'same-origin' });
+        response = await fetch(file, { credentials: 'same-origin', signal: controller.signal });
       } catch (e) {
-        throw failed(file, 'there is no connection to the server that sent this page',
-          'check that the server is still running (scripts/web.sh) and the network is up, then reload the page');
+        if (stalled) throw stall(0);
+        if (await redirects(file)) {
+          throw failed(file, 'the server sends its request on from one address to the next without end (a redirect loop)',
+            'correct the server\'s redirects for this file, then reload the page');
+        }
+        throw failed(file, 'there is no connection to the server that sent this page', checkServer);
       }
       if (!response.ok) {
         throw failed(file, 'the server answered with HTTP status ' + response.status +
           (response.statusText ? ' (' + response.statusText + ')' : ''),
-          response.status >= 500 ? 'try again later by reloading the page'
-            : 'put the file back beside the page on the server, or ' + rebuild);
+          response.status >= 500 ? 'try again later by reloading the page' : putBack);
       }
       // A compressed transfer counts its bytes unpacked, so its length says nothing here.
-      const length = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
+      const encoding = response.headers.get('Content-Encoding');
+      const length = encoding ? 0 : Number(response.headers.get('Content-Length')) || 0;
       sizes[i] = length;
       const chunks = [];
       const reader = response.body.getReader();
@@ -337,10 +440,16 @@
         try {
           part = await reader.read();
         } catch (e) {
+          if (stalled) throw stall(length);
+          if (encoding && !received[i]) {
+            throw failed(file, 'the server marks it as compressed (Content-Encoding: ' + encoding +
+              ') but its bytes are not', 'serve the file without that header, as it is built (scripts/web.sh does), and reload the page');
+          }
           throw failed(file, 'it arrived incomplete (' + kib(received[i]) + (length ? ' of ' + kib(length) : '') +
             ' KiB) because the connection broke', 'reload the page');
         }
         if (part.done) break;
+        watch();
         chunks.push(part.value);
         received[i] += part.value.length;
         report();
@@ -351,27 +460,73 @@
       const bytes = new Uint8Array(received[i]);
       let at = 0;
       for (const chunk of chunks) { bytes.set(chunk, at); at += chunk.length; }
+      if (isHtml(response, bytes)) {
+        throw failed(file, 'the server answered with a web page (HTML) in its place, as a host does for a file it does not have',
+          putBack);
+      }
       return bytes;
-    }));
+    } finally {
+      clearTimeout(timer);
+    }
   }
 
-  // Opened from a file (file://) the browser fetches nothing: the script tags bring the
-  // program's JavaScript and its WebAssembly, in base64 in a script of its own.
-  function loadScript(file) {
+  // Fetches the files over HTTP together, reporting the bytes that have arrived of all of
+  // them; resolves to their bytes, in the order given.
+  function fetchAll(files) {
+    const received = files.map(() => 0);
+    const sizes = files.map(() => 0);
+    const report = () => {
+      const known = sizes.every((size) => size > 0);
+      showProgress(received.reduce((a, b) => a + b, 0), known ? sizes.reduce((a, b) => a + b, 0) : 0);
+    };
+    return Promise.all(files.map((file, i) => fetchOne(file, i, received, sizes, report)));
+  }
+
+  // Runs a script of this page's folder with a script element, which a strict policy
+  // (script-src 'self') allows where eval and inline scripts are not: resolves to whether
+  // it ran without a syntax error, or rejects with `unread` when it could not be loaded.
+  function loadScript(file, unread) {
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
+      let broken = false;
+      const error = (event) => {
+        if (event.filename !== script.src) return;
+        broken = true;
+        event.preventDefault(); // said in the status line instead
+      };
+      window.addEventListener('error', error);
+      const done = () => { window.removeEventListener('error', error); script.remove(); };
       script.src = file;
-      script.onload = resolve;
-      script.onerror = () => reject(failed(file, 'the file could not be read from the folder of this page',
-        'keep the files of build/web/page together, or ' + rebuild));
+      script.onload = () => { done(); resolve(!broken); };
+      script.onerror = () => { done(); reject(unread); };
       document.body.appendChild(script);
     });
   }
 
-  function runScript(text) {
-    const script = document.createElement('script');
-    script.textContent = text;
-    document.body.appendChild(script);
+  window.intersectLoadScript = loadScript; // plot-preview.js loads the viewer so too
+
+  // The name in the program's WebAssembly (the custom section "intersect-program" that
+  // wasm_script.py adds at the build), or null: another program's module has another.
+  function wasmProgram(bytes) {
+    let at = 8;
+    const leb = () => {
+      let value = 0, shift = 0, byte;
+      do { byte = bytes[at++]; value += (byte & 0x7f) * 2 ** shift; shift += 7; } while (byte & 0x80 && at < bytes.length);
+      return value;
+    };
+    while (at < bytes.length) {
+      const id = bytes[at++];
+      const size = leb();
+      const end = at + size;
+      if (id === 0) {
+        const nameLength = leb();
+        if (new TextDecoder().decode(bytes.subarray(at, at + nameLength)) === 'intersect-program') {
+          return new TextDecoder().decode(bytes.subarray(at + nameLength, end));
+        }
+      }
+      at = end;
+    }
+    return null;
   }
 
   async function load() {
@@ -380,10 +535,15 @@
     const wasm = program + '.wasm';
     let wasmBytes;
     let wasmFile = wasm;
+    let ran;
     if (location.protocol === 'file:') {
+      // Opened from a file the browser fetches nothing, but it loads scripts: the
+      // program's JavaScript, and its WebAssembly in base64 in a script of its own.
       wasmFile = wasm + '.js';
       showStatus('Loading ' + program + ' from the folder of this page.');
-      await Promise.all([loadScript(js), loadScript(wasmFile)]);
+      const unread = (file) => failed(file, 'the file could not be read from the folder of this page',
+        'keep the files of build/web/page together, or ' + rebuild);
+      [ran] = await Promise.all([loadScript(js, unread(js)), loadScript(wasmFile, unread(wasmFile))]);
       const base64 = (window.intersectWasm || {})[program];
       if (typeof base64 !== 'string') {
         throw failed(wasmFile, 'the file does not hold the program', rebuild);
@@ -392,24 +552,28 @@
       wasmBytes = new Uint8Array(binary.length);
       for (let i = 0; i < binary.length; ++i) wasmBytes[i] = binary.charCodeAt(i);
     } else {
+      // Over HTTP both are fetched for the progress and the checks; the script then runs
+      // from the browser's cache through a script element.
       showProgress(0, 0);
       const [jsBytes, bytes] = await fetchAll([js, wasm]);
-      const text = new TextDecoder().decode(jsBytes);
-      try {
-        new Function(text); // eslint-disable-line no-new-func -- only compiled, to find a damaged file
-      } catch (e) {
+      ran = await loadScript(js, failed(js, 'the server did not give it again to be run', checkServer));
+      if (!ran) {
         throw failed(js, 'it arrived incomplete or damaged (' + kib(jsBytes.length) + ' KiB that the browser cannot run)',
           rebuild);
       }
-      runScript(text);
       wasmBytes = bytes;
     }
-    if (typeof createIntersectProgram !== 'function') { // eslint-disable-line no-undef
+    if (!ran || typeof createIntersectProgram !== 'function') { // eslint-disable-line no-undef
       throw failed(js, 'the file is incomplete or is not the program\'s', rebuild);
     }
     if (!WebAssembly.validate(wasmBytes)) {
       throw failed(wasmFile, 'it arrived incomplete or damaged (' + kib(wasmBytes.length) +
         ' KiB that the browser cannot run)', rebuild);
+    }
+    const inside = wasmProgram(wasmBytes);
+    if (inside !== program) {
+      throw failed(wasmFile, 'it is a valid WebAssembly module but ' + (inside ? inside + '\'s' : 'another program\'s') +
+        ', not ' + program + '\'s', 'put ' + program + '\'s own file back beside the page, or ' + rebuild);
     }
     progress.hidden = true;
     showStatus(program + ' is drawing.');

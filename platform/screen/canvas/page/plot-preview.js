@@ -1,7 +1,8 @@
 // The plot drawn on the page of intersect-plot: once the program has ended and left its
 // plot file, the stream is drawn as an SVG document by intersect-plot-view's own reader and
 // SVG writer (plot-view.js, in WebAssembly), shown beside the download of the stream, and
-// offered as SVG and, through the browser's print dialogue, as PDF. page.js calls
+// offered as SVG and, through the browser's print dialogue (the page's print style sheet
+// prints the plot alone, at true size), as PDF. page.js calls
 // intersectPlotPreview.show(bytes, name) when the plot file is there.
 'use strict';
 window.intersectPlotPreview = (function () {
@@ -9,16 +10,46 @@ window.intersectPlotPreview = (function () {
   const state = { svg: null, error: null, shown: false };
   let viewer = null;
 
-  function loadViewer() {
-    if (!viewer) {
-      viewer = new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = 'plot-view.js';
-        script.onload = () => createPlotView().then(resolve, reject); // eslint-disable-line no-undef
-        script.onerror = () => reject(new Error('plot-view.js could not be loaded'));
-        document.body.appendChild(script);
-      });
+  // A script of the page's folder, run as page.js runs its own (window.intersectLoadScript);
+  // rejects with the reason when it cannot be loaded or does not run.
+  async function loadScript(file, unread) {
+    if (!(await window.intersectLoadScript(file, new Error(unread)))) {
+      throw new Error(file + ' arrived damaged, or the server sent something else in its place');
     }
+  }
+
+  // The viewer's module. Over HTTP its WebAssembly is fetched; opened from a file (file://),
+  // where the browser fetches nothing, it comes in base64 in plot-view.wasm.js.
+  async function startViewer() {
+    const fromFile = location.protocol === 'file:';
+    const unread = (file) => file + (fromFile ? ' could not be read from the folder of this page'
+      : ' could not be loaded from the server');
+    const options = {};
+    if (fromFile) {
+      await Promise.all([loadScript('plot-view.js', unread('plot-view.js')),
+        loadScript('plot-view.wasm.js', unread('plot-view.wasm.js'))]);
+      const base64 = (window.intersectWasm || {})['plot-view'];
+      if (typeof base64 !== 'string') throw new Error('plot-view.wasm.js does not hold the viewer');
+      const binary = atob(base64);
+      options.wasmBinary = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; ++i) options.wasmBinary[i] = binary.charCodeAt(i);
+    } else {
+      await loadScript('plot-view.js', unread('plot-view.js'));
+    }
+    if (typeof createPlotView !== 'function') { // eslint-disable-line no-undef
+      throw new Error('plot-view.js is not the viewer (the server sent something else in its place)');
+    }
+    const failures = [];
+    options.onAbort = (what) => failures.push(String(what));
+    try {
+      return await createPlotView(options); // eslint-disable-line no-undef
+    } catch (e) {
+      throw new Error('the viewer did not start (' + (failures[0] || (e && e.message) || e) + ')');
+    }
+  }
+
+  function loadViewer() {
+    if (!viewer) viewer = startViewer();
     return viewer;
   }
 
@@ -31,26 +62,11 @@ window.intersectPlotPreview = (function () {
     return text;
   }
 
-  // The browser's print of the SVG alone, on a page of the sheet's size: its "Save as PDF"
-  // makes the PDF at true size.
-  function print(svg) {
-    const size = /width="([\d.]+)mm" height="([\d.]+)mm"/.exec(svg);
-    const frame = document.createElement('iframe');
-    frame.title = 'The plot, for printing';
-    frame.style.cssText = 'position:fixed;right:0;bottom:0;width:0;height:0;border:0';
-    frame.srcdoc = '<!DOCTYPE html><html><head><title>Plot</title><style>@page{size:' +
-      (size ? size[1] + 'mm ' + size[2] + 'mm' : 'A4') + ';margin:0}html,body{margin:0}svg{display:block}' +
-      '</style></head><body>' + svg.replace(/^<\?xml[^>]*>\s*/, '') + '</body></html>';
-    frame.onload = () => {
-      frame.contentWindow.print();
-      setTimeout(() => frame.remove(), 60000);
-    };
-    document.body.appendChild(frame);
-  }
-
   function fail(section, why) {
     state.error = why;
-    document.getElementById('plot-preview-status').textContent = 'The plot cannot be drawn: ' + why;
+    document.getElementById('plot-preview-status').textContent = 'The plot cannot be drawn: ' + why + '.';
+    // Only the reason is shown: no image, link or button that would do nothing.
+    for (const id of ['plot-preview-image', 'plot-preview-actions']) document.getElementById(id).hidden = true;
     section.hidden = false;
   }
 
@@ -61,22 +77,31 @@ window.intersectPlotPreview = (function () {
     try {
       svg = draw(await loadViewer(), bytes);
     } catch (e) {
-      fail(section, String((e && e.message) || e));
+      fail(section, String((e && e.message) || e).replace(/\.$/, ''));
       return;
     }
     if (svg.startsWith('error: ')) {
-      fail(section, svg.slice('error: '.length));
+      fail(section, svg.slice('error: '.length).replace(/\.$/, ''));
       return;
     }
     state.svg = svg;
     const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
-    document.getElementById('plot-preview-image').src = url;
+    const image = document.getElementById('plot-preview-image');
+    image.src = url;
+    // The sheet's size, for the print at true size (the print style sheet).
+    const size = /width="([\d.]+)mm" height="([\d.]+)mm"/.exec(svg);
+    if (size) {
+      image.style.setProperty('--sheet-width', size[1] + 'mm');
+      image.style.setProperty('--sheet-height', size[2] + 'mm');
+    }
     const link = document.getElementById('plot-preview-svg');
     link.href = url;
     link.download = (name.replace(/\.[^.]*$/, '') || name) + '.svg';
-    document.getElementById('plot-preview-print').onclick = () => print(svg);
-    document.getElementById('plot-preview-status').textContent =
-      'The plot as a pen plotter draws it, on an A4 sheet at true size.';
+    document.getElementById('plot-preview-print').onclick = () => window.print();
+    document.getElementById('plot-preview-status').textContent = 'The plot as a pen plotter draws it, on a sheet of ' +
+      (size ? Number(size[1]) + ' × ' + Number(size[2]) + ' mm' : 'paper') +
+      ' shown here fitted to the window; the SVG and the print are at true size.';
+    document.body.classList.add('has-plot');
     section.hidden = false;
     state.shown = true;
   }

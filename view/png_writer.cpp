@@ -1,0 +1,408 @@
+// The raster: a band of rows at a time, white, then every piece of ink that reaches into
+// it, then the band to libpng. A pen of radius r covers a pixel by the part of the pixel's
+// width, across the line through its centre, that lies within r of the line: the exact
+// area for a straight edge, a soft edge of one pixel everywhere, thin pens as faint as
+// they are thin. The band holds at most band_bytes, whatever the dpi; every band walks the
+// ink once more, which costs little beside the drawing.
+#include "view/png_writer.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "view/out_buffer.h"
+#include "view/plot_ink.h"
+
+namespace {
+
+constexpr size_t band_bytes = size_t(16) << 20;
+constexpr int coverage_steps = 4096;
+constexpr double thin_pen_radius = 8;
+constexpr double solid_span_radius =
+    2;  // pixels; a thinner pen's body is not worth a span  // pixels; a wider pen's edge takes the root each pixel
+
+// How much of a pixel's width, across the pen's edge, lies within the pen of radius r when
+// its centre stands d from the pen's path.
+double across_of(double d, double r) { return std::min(std::min(d + 0.5, r) - std::max(d - 0.5, -r), 1.0); }
+
+struct Band {
+    uint8_t* rgb;
+    int width, top, rows;  // the band's rows: top .. top + rows - 1 of the image
+    // The plot area's clip (and half the widest pen beyond it), in pixels.
+    double clip_left, clip_top, clip_right, clip_bottom;
+    int whole_left, whole_right;  // the columns wholly inside the clip
+    int whole_top, whole_bottom;  // and the rows
+    int height;                   // the image's
+    // The ink's pieces before this one are hidden under a later piece that covers the whole
+    // clip: a pen as wide as the sheet, a thousand times over, is painted once.
+    unsigned long long first_piece;
+    InkBox box;  // the cut's
+    // A thin pen's coverage (of 256) by the squared distance of a pixel centre, for the
+    // radius it was made for: no root taken a pixel.
+    double table_radius, table_step;
+    uint16_t coverage[coverage_steps + 1];
+};
+
+// How much of the pixel [x, x + 1) lies in [low, high).
+double overlap(double x, double low, double high)
+{
+    return std::clamp(std::min(x + 1, high) - std::max(x, low), 0.0, 1.0);
+}
+
+// The ink over the pixel by coverage of 256.
+void blend(uint8_t* pixel, const PenColour& colour, int coverage)
+{
+    const int ink[3] = {colour.r, colour.g, colour.b};
+    for (int c = 0; c < 3; ++c) pixel[c] = uint8_t(pixel[c] + (((ink[c] - pixel[c]) * coverage + 128) >> 8));
+}
+
+void make_coverage_table(Band& band, double r)
+{
+    const double reach = r + 0.5;
+    band.table_radius = r;
+    band.table_step = reach * reach / coverage_steps;
+    for (int i = 0; i <= coverage_steps; ++i)
+        band.coverage[i] = uint16_t(std::lround(256 * std::max(0.0, across_of(std::sqrt(i * band.table_step), r))));
+}
+
+// Where the row y crosses the pen of radius s round the segment from a to a + d: one span,
+// the pen being convex, the hull of the spans of its two end discs and of its body.
+bool solid_span(double ax, double ay, double dx, double dy, double length_squared, double s, double y, double& low,
+                double& high)
+{
+    low = HUGE_VAL, high = -HUGE_VAL;
+    for (int end = 0; end < 2; ++end) {
+        const double cx = ax + end * dx, cy = ay + end * dy;
+        const double h_squared = s * s - (y - cy) * (y - cy);
+        if (h_squared < 0) continue;
+        const double h = std::sqrt(h_squared);
+        low = std::min(low, cx - h), high = std::max(high, cx + h);
+    }
+    if (length_squared > 0) {
+        // The body: within s of the line, and between the ends' perpendiculars.
+        double body_low = -HUGE_VAL, body_high = HUGE_VAL;
+        const double length = std::sqrt(length_squared);
+        if (dy != 0) {
+            const double centre = ax + (y - ay) * dx / dy, half = s * length / std::fabs(dy);
+            body_low = centre - half, body_high = centre + half;
+        } else if (std::fabs(y - ay) > s) {
+            body_low = HUGE_VAL;
+        }
+        if (dx != 0) {
+            const double at_a = ax - (y - ay) * dy / dx, at_b = ax + (length_squared - (y - ay) * dy) / dx;
+            body_low = std::max(body_low, std::min(at_a, at_b)), body_high = std::min(body_high, std::max(at_a, at_b));
+        } else if ((y - ay) * dy < 0 || (y - ay) * dy > length_squared) {
+            body_low = HUGE_VAL;
+        }
+        if (body_low <= body_high) low = std::min(low, body_low), high = std::max(high, body_high);
+    }
+    return low <= high;
+}
+
+// The round-tipped line from a to b (pixels; a dot where they meet) of radius r.
+void draw_line(Band& band, double ax, double ay, double bx, double by, double r, const PenColour& colour)
+{
+    const double reach = r + 0.5;  // the farthest pixel centre that the ink touches
+    const double outside_squared = reach * reach;
+    // Pixel centres this near are wholly within the pen (a pen of a pixel's width or more).
+    const double solid_squared = r >= 0.5 ? (r - 0.5) * (r - 0.5) : -1;
+    const bool thin = r < thin_pen_radius;
+    if (thin && r != band.table_radius) make_coverage_table(band, r);
+    const double inverse_step = thin ? 1 / band.table_step : 0;
+    const double dx = bx - ax, dy = by - ay;
+    const double length_squared = dx * dx + dy * dy;
+    const double length = std::sqrt(length_squared);
+    const double inverse_length_squared = length_squared > 0 ? 1 / length_squared : 0;
+    const int first_row =
+        std::max({band.top, int(std::ceil(std::min(ay, by) - reach - 0.5)), int(std::floor(band.clip_top))});
+    const int last_row = std::min({band.top + band.rows - 1, int(std::floor(std::max(ay, by) + reach - 0.5)),
+                                   int(std::ceil(band.clip_bottom)) - 1});
+    const double box_left = std::max(std::min(ax, bx) - reach, std::floor(band.clip_left) + 0.5);
+    const double box_right = std::min(std::max(ax, bx) + reach, std::ceil(band.clip_right) - 0.5);
+    // Within reach of the line through a and b: a strip across each row, centred where the
+    // line crosses the row (for a line not along the rows).
+    const bool across_rows = std::fabs(dy) * 1e6 > length;
+    const double slope = across_rows ? dx / dy : 0;
+    const double half = across_rows ? reach * length / std::fabs(dy) : 0;
+    for (int row = first_row; row <= last_row; ++row) {
+        const double cy = row + 0.5;
+        double low = box_left, high = box_right;
+        if (across_rows) {
+            const double centre = ax + (cy - ay) * slope;
+            low = std::max(low, centre - half);
+            high = std::min(high, centre + half);
+        }
+        const int first = std::max(0, int(std::ceil(low - 0.5)));
+        const int last = std::min(band.width - 1, int(std::floor(high - 0.5)));
+        const double row_clip =
+            row >= band.whole_top && row <= band.whole_bottom ? 1 : overlap(row, band.clip_top, band.clip_bottom);
+        uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
+        // The pixels wholly within the pen take no distance (a wide pen's body).
+        int solid_first = last + 1, solid_last = last;
+        double solid_low, solid_high;
+        if (r >= solid_span_radius && solid_span(ax, ay, dx, dy, length_squared, r - 0.5, cy, solid_low, solid_high)) {
+            solid_first = std::max(first, int(std::ceil(solid_low - 0.5)));
+            solid_last = std::min(last, int(std::floor(solid_high - 0.5)));
+            if (solid_first > solid_last) solid_first = last + 1, solid_last = last;
+        }
+        for (int x = first; x <= last; ++x) {
+            if (x == solid_first) {
+                for (; x <= solid_last; ++x) {
+                    double clip = row_clip;
+                    if (x < band.whole_left || x > band.whole_right)
+                        clip *= overlap(x, band.clip_left, band.clip_right);
+                    const int coverage = clip < 1 ? int(256 * clip + 0.5) : 256;
+                    if (coverage > 0) blend(pixels + size_t(x) * 3, colour, coverage);
+                }
+                if (x > last) break;
+            }
+            const double cx = x + 0.5;
+            // Where along the line the pixel centre stands, 0 at a and 1 at b.
+            const double t = std::clamp(((cx - ax) * dx + (cy - ay) * dy) * inverse_length_squared, 0.0, 1.0);
+            const double ex = cx - (ax + t * dx), ey = cy - (ay + t * dy);
+            const double d_squared = ex * ex + ey * ey;
+            if (d_squared >= outside_squared) continue;
+            int coverage = 256;  // the whole pixel's width within the pen
+            if (d_squared > solid_squared)
+                coverage = thin ? band.coverage[int(d_squared * inverse_step + 0.5)]
+                                : int(std::lround(256 * std::max(0.0, across_of(std::sqrt(d_squared), r))));
+            double clip = row_clip;
+            if (x < band.whole_left || x > band.whole_right) clip *= overlap(x, band.clip_left, band.clip_right);
+            if (clip < 1) coverage = int(coverage * clip + 0.5);
+            if (coverage > 0) blend(pixels + size_t(x) * 3, colour, coverage);
+        }
+    }
+}
+
+double distance_to_segment(double x, double y, double ax, double ay, double dx, double dy)
+{
+    const double length_squared = dx * dx + dy * dy;
+    const double t = length_squared > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length_squared, 0.0, 1.0) : 0;
+    return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+}
+
+// Whether the pen round the segment covers every pixel centre of the clip on the image
+// wholly: its four corner pixels do (the pen is convex).
+bool covers_clip(const Band& band, double ax, double ay, double bx, double by, double r)
+{
+    const double left = std::max(0.0, std::floor(band.clip_left)) + 0.5;
+    const double right = std::min(double(band.width), std::ceil(band.clip_right)) - 0.5;
+    const double top = std::max(0.0, std::floor(band.clip_top)) + 0.5;
+    const double bottom = std::min(double(band.height), std::ceil(band.clip_bottom)) - 0.5;
+    if (2 * (r - 0.5) < std::min(right - left, bottom - top)) return false;
+    for (const double x : {left, right})
+        for (const double y : {top, bottom})
+            if (!(distance_to_segment(x, y, ax, ay, bx - ax, by - ay) <= r - 0.5)) return false;
+    return true;
+}
+
+// The fills under the strokes: a solid one row by row (a pixel is ink when its centre is
+// inside, by the fill's rule), a hatched one as its lines.
+void draw_fills(Band& band, const PlotDrawing& drawing, const PlotPage& page, double scale, double left, double bottom)
+{
+    FillInk ink;
+    std::vector<double> spans;
+    for (const PlotFill& fill : drawing.fills) {
+        fill_ink_of(fill, band.box, page, ink);
+        if (ink.rings.empty()) continue;
+        if (!ink.solid) {
+            const double r = ink.width * scale / 2;
+            if (!(r > 0)) continue;
+            for (size_t i = 0; i + 1 < ink.hatch.size(); i += 2)
+                draw_line(band, left + ink.hatch[i].x * scale, bottom - ink.hatch[i].y * scale,
+                          left + ink.hatch[i + 1].x * scale, bottom - ink.hatch[i + 1].y * scale, r, ink.colour);
+            continue;
+        }
+        const int first_row = std::max(band.top, int(std::floor(band.clip_top)));
+        const int last_row = std::min(band.top + band.rows - 1, int(std::ceil(band.clip_bottom)) - 1);
+        for (int row = first_row; row <= last_row; ++row) {
+            // The row's centre in plotter units.
+            polygon_spans(ink.rings, ink.nonzero, (bottom - (row + 0.5)) / scale, spans);
+            uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
+            for (size_t i = 0; i + 1 < spans.size(); i += 2) {
+                const double from = std::max(left + spans[i] * scale, band.clip_left);
+                const double to = std::min(left + spans[i + 1] * scale, band.clip_right);
+                const int first = std::max(0, int(std::ceil(from - 0.5)));
+                const int last = std::min(band.width - 1, int(std::floor(to - 0.5)));
+                for (int x = first; x <= last; ++x) blend(pixels + size_t(x) * 3, ink.colour, 256);
+            }
+        }
+    }
+}
+
+// Draws the pieces of the ink from band.first_piece on into the band, or, with find_cover,
+// only finds the last piece that covers the clip.
+void draw_band(Band& band, const PlotDrawing& drawing, const PlotPage& page, double pixels_per_mm, bool find_cover)
+{
+    if (!find_cover) std::memset(band.rgb, 0xFF, size_t(band.rows) * size_t(band.width) * 3);
+    const double scale = pixels_per_mm / plotter_units_per_mm;  // pixels per plotter unit
+    const double left = page.area_left_mm * pixels_per_mm;
+    const double bottom = (page.height_mm - page.area_bottom_mm) * pixels_per_mm;
+    InkWalk walk;
+    ink_walk_start(drawing, page, band.box, walk);
+    // The fills stand under every piece: hidden too where a piece covers the clip.
+    if (!find_cover && band.first_piece == 0) draw_fills(band, drawing, page, scale, left, bottom);
+    InkPiece piece;
+    int pen = -1;
+    int32_t rgb = no_rgb;
+    PenColour colour{0, 0, 0};
+    for (unsigned long long index = 0; next_ink_piece(walk, piece); ++index) {
+        if (piece.width <= 0 || index < band.first_piece) continue;  // no ink, or hidden
+        if (piece.pen != pen || piece.rgb != rgb) ink_colour_of(pen = piece.pen, rgb = piece.rgb, colour);
+        const double r = piece.width * scale / 2;
+        double ax = left + piece.points[0].x * scale, ay = bottom - piece.points[0].y * scale;
+        for (size_t i = piece.count == 1 ? 0 : 1; i < piece.count; ++i) {
+            const double bx = left + piece.points[i].x * scale, by = bottom - piece.points[i].y * scale;
+            if (!find_cover)
+                draw_line(band, ax, ay, bx, by, r, colour);
+            else if (covers_clip(band, ax, ay, bx, by, r))
+                band.first_piece = index;
+            ax = bx, ay = by;
+        }
+    }
+}
+
+struct PngSink {
+    int fd;
+    int error_number;
+};
+
+void write_to_sink(png_structp png, png_bytep data, size_t length)
+{
+    PngSink& sink = *static_cast<PngSink*>(png_get_io_ptr(png));
+    if (sink.error_number) return;
+    if (!write_all(sink.fd, std::string_view(reinterpret_cast<const char*>(data), length))) {
+        sink.error_number = errno;
+        png_error(png, "write");
+    }
+}
+
+void flush_sink(png_structp) {}
+
+// libpng's errors end the image, without words on standard error: the caller says why.
+void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warned(png_structp, png_const_charp) {}
+
+// libpng's part, kept apart so that its error return (a long jump) passes over no object
+// that needs its destructor. False when libpng fails.
+bool write_png(png_structp png, png_infop info, Band& band, const PlotDrawing& drawing, const PlotPage& page,
+               double dpi, int height)
+{
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, png_uint_32(band.width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_uint_32 per_metre = png_uint_32(std::lround(dpi / 0.0254));
+    png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+    // Line art on white: no row filter and deflate's runs alone cost a fraction of libpng's
+    // default (every filter tried on every row, then a full deflate) for a smaller file.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    for (band.top = 0; band.top < height; band.top += band.rows) {
+        band.rows = std::min(band.rows, height - band.top);
+        draw_band(band, drawing, page, dpi / 25.4, false);
+        for (int row = 0; row < band.rows; ++row) png_write_row(png, band.rgb + size_t(row) * size_t(band.width) * 3);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+// The band for the image at dpi, its rows and its cover found: false where there is no
+// image. band.rgb is the caller's, band.rows rows of the image's width.
+bool band_set_up(const PlotDrawing& drawing, const PlotPage& page, double dpi, Band& band, int& height)
+{
+    const double pixels_per_mm = dpi / 25.4;
+    int width;
+    plot_image_size(page, dpi, width, height);
+    if (width <= 0 || height <= 0) return false;
+    band.table_radius = -1;
+    band.width = width;
+    band.rows = int(std::clamp(band_bytes / (size_t(width) * 3), size_t(1), size_t(height)));
+    const double scale = pixels_per_mm / plotter_units_per_mm;
+    const double margin = ink_margin_of(drawing, page);
+    band.clip_left = page.area_left_mm * pixels_per_mm - margin * scale;
+    band.clip_right = band.clip_left + (page.area_width + 2 * margin) * scale;
+    band.clip_bottom = (page.height_mm - page.area_bottom_mm) * pixels_per_mm + margin * scale;
+    band.clip_top = band.clip_bottom - (page.area_height + 2 * margin) * scale;
+    band.whole_left = int(std::ceil(band.clip_left));
+    band.whole_right = int(std::floor(band.clip_right)) - 1;
+    band.whole_top = int(std::ceil(band.clip_top));
+    band.whole_bottom = int(std::floor(band.clip_bottom)) - 1;
+    band.height = height;
+    band.first_piece = 0;
+    ink_box_of(drawing, page, band.box);
+    // No pen of the drawing covers the clip: no walk to find one.
+    const double seen_width = std::min(double(width), band.clip_right) - std::max(0.0, band.clip_left);
+    const double seen_height = std::min(double(height), band.clip_bottom) - std::max(0.0, band.clip_top);
+    if (2 * (margin * scale - 0.5) >= std::min(seen_width, seen_height) - 2)
+        draw_band(band, drawing, page, pixels_per_mm, true);
+
+    return true;
+}
+
+}  // namespace
+
+void plot_image_size(const PlotPage& page, double dpi, int& width, int& height)
+{
+    const double pixels_per_mm = dpi / 25.4;
+    width = int(std::lround(page.width_mm * pixels_per_mm));
+    height = int(std::lround(page.height_mm * pixels_per_mm));
+}
+
+bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error)
+{
+    auto band_holder = std::make_unique<Band>();
+    Band& band = *band_holder;
+    int height;
+    if (!band_set_up(drawing, page, dpi, band, height)) {
+        error = "no image at this resolution";
+        return false;
+    }
+    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
+    band.rgb = rgb.data();
+
+    PngSink sink{fd, 0};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (info) {
+        png_set_write_fn(png, &sink, write_to_sink, flush_sink);
+        written = write_png(png, info, band, drawing, page, dpi, height);
+    }
+    png_destroy_write_struct(&png, &info);
+    if (!written) error = sink.error_number ? std::strerror(sink.error_number) : "the PNG could not be made";
+    return written;
+}
+
+bool draw_plot_part(const PlotDrawing& drawing, const PlotPage& page, double dpi, int left, int top, int width,
+                    int height, uint32_t* pixels)
+{
+    auto band_holder = std::make_unique<Band>();
+    Band& band = *band_holder;
+    int image_height;
+    if (!band_set_up(drawing, page, dpi, band, image_height) || left < 0 || top < 0 || width < 1 || height < 1 ||
+        width > band.width - left || height > image_height - top)
+        return false;
+    // Whole rows of the image, as the PNG's bands hold them: a pixel's ink depends on its
+    // row and column alone, not on the band it is drawn in.
+    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
+    band.rgb = rgb.data();
+    for (int row = 0; row < height; row += band.rows) {
+        band.top = top + row;
+        band.rows = std::min(band.rows, height - row);
+        draw_band(band, drawing, page, dpi / 25.4, false);
+        for (int y = 0; y < band.rows; ++y) {
+            const uint8_t* from = band.rgb + (size_t(y) * size_t(band.width) + size_t(left)) * 3;
+            uint32_t* to = pixels + size_t(row + y) * size_t(width);
+            for (int x = 0; x < width; ++x, from += 3)
+                to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+        }
+    }
+    return true;
+}
