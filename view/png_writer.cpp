@@ -105,6 +105,19 @@ bool solid_span(double ax, double ay, double dx, double dy, double length_square
     return low <= high;
 }
 
+// Whole numbers below and above, without a call of the library's floor and ceil (the
+// values are pixels, far inside int's range).
+int floor_int(double v)
+{
+    const int i = int(v);
+    return i - (v < i);
+}
+int ceil_int(double v)
+{
+    const int i = int(v);
+    return i + (v > i);
+}
+
 // The round-tipped line from a to b (pixels; a dot where they meet) of radius r.
 void draw_line(Band& band, double ax, double ay, double bx, double by, double r, const PenColour& colour)
 {
@@ -119,12 +132,11 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
     const double length_squared = dx * dx + dy * dy;
     const double length = std::sqrt(length_squared);
     const double inverse_length_squared = length_squared > 0 ? 1 / length_squared : 0;
-    const int first_row =
-        std::max({band.top, int(std::ceil(std::min(ay, by) - reach - 0.5)), int(std::floor(band.clip_top))});
-    const int last_row = std::min({band.top + band.rows - 1, int(std::floor(std::max(ay, by) + reach - 0.5)),
-                                   int(std::ceil(band.clip_bottom)) - 1});
-    const double box_left = std::max(std::min(ax, bx) - reach, std::floor(band.clip_left) + 0.5);
-    const double box_right = std::min(std::max(ax, bx) + reach, std::ceil(band.clip_right) - 0.5);
+    const int first_row = std::max({band.top, ceil_int(std::min(ay, by) - reach - 0.5), floor_int(band.clip_top)});
+    const int last_row =
+        std::min({band.top + band.rows - 1, floor_int(std::max(ay, by) + reach - 0.5), ceil_int(band.clip_bottom) - 1});
+    const double box_left = std::max(std::min(ax, bx) - reach, floor_int(band.clip_left) + 0.5);
+    const double box_right = std::min(std::max(ax, bx) + reach, ceil_int(band.clip_right) - 0.5);
     // Within reach of the line through a and b: a strip across each row, centred where the
     // line crosses the row (for a line not along the rows).
     const bool across_rows = std::fabs(dy) * 1e6 > length;
@@ -138,8 +150,8 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
             low = std::max(low, centre - half);
             high = std::min(high, centre + half);
         }
-        const int first = std::max(0, int(std::ceil(low - 0.5)));
-        const int last = std::min(band.width - 1, int(std::floor(high - 0.5)));
+        const int first = std::max(0, ceil_int(low - 0.5));
+        const int last = std::min(band.width - 1, floor_int(high - 0.5));
         const double row_clip =
             row >= band.whole_top && row <= band.whole_bottom ? 1 : overlap(row, band.clip_top, band.clip_bottom);
         uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
@@ -147,13 +159,22 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
         int solid_first = last + 1, solid_last = last;
         double solid_low, solid_high;
         if (r >= solid_span_radius && solid_span(ax, ay, dx, dy, length_squared, r - 0.5, cy, solid_low, solid_high)) {
-            solid_first = std::max(first, int(std::ceil(solid_low - 0.5)));
-            solid_last = std::min(last, int(std::floor(solid_high - 0.5)));
+            solid_first = std::max(first, ceil_int(solid_low - 0.5));
+            solid_last = std::min(last, floor_int(solid_high - 0.5));
             if (solid_first > solid_last) solid_first = last + 1, solid_last = last;
         }
         for (int x = first; x <= last; ++x) {
             if (x == solid_first) {
+                // Wholly inside the pen and the clip: the ink itself (what blend gives at 256).
+                const int store_first = std::max(x, band.whole_left),
+                          store_last = std::min(solid_last, band.whole_right);
                 for (; x <= solid_last; ++x) {
+                    if (row_clip == 1 && x == store_first && store_first <= store_last) {
+                        uint8_t* pixel = pixels + size_t(x) * 3;
+                        for (; x <= store_last; ++x, pixel += 3)
+                            pixel[0] = colour.r, pixel[1] = colour.g, pixel[2] = colour.b;
+                        if (x > solid_last) break;
+                    }
                     double clip = row_clip;
                     if (x < band.whole_left || x > band.whole_right)
                         clip *= overlap(x, band.clip_left, band.clip_right);

@@ -8,6 +8,7 @@
 #include "platform/system/record.h"
 #include "platform/system/runtime.h"
 #include "platform/system/write_all.h"
+#include "platform/system/write_escaped.h"
 
 namespace {
 
@@ -29,23 +30,17 @@ void append(char* buffer, size_t capacity, size_t& len, std::string_view text)
     len += n;
 }
 
-// Appends text as append does, each control character as \xNN (a line end as \x0a), so
-// that a note stays one line and sends the terminal nothing, whatever a file name or the
+// Appends text as append does, each control character as \xNN (escaped_char), so that a
+// note stays one line and sends the terminal nothing, whatever a file name or the
 // environment holds; an escape that does not fit whole is cut.
 void append_escaped(char* buffer, size_t capacity, size_t& len, std::string_view text)
 {
-    static const char hex[] = "0123456789abcdef";
     for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7f) {
-            if (len == capacity) return;
-            buffer[len++] = c;
-            continue;
-        }
-        if (capacity - len < 4) return;
-        const char escape[4] = {'\\', 'x', hex[u >> 4], hex[u & 15]};
-        std::memcpy(buffer + len, escape, 4);
-        len += 4;
+        char shown[4];
+        const size_t n = escaped_char(c, shown);
+        if (capacity - len < n) return;
+        std::memcpy(buffer + len, shown, n);
+        len += n;
     }
 }
 

@@ -12,16 +12,9 @@ int runtime_write_escaped(int fd, std::string_view text)
             if (const int failed = system_write_all(fd, chunk, len)) return failed;
             len = 0;
         }
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            constexpr char hex[] = "0123456789abcdef";
-            chunk[len++] = '\\';
-            chunk[len++] = 'x';
-            chunk[len++] = hex[u >> 4];
-            chunk[len++] = hex[u & 15];
-        } else {
-            chunk[len++] = c;
-        }
+        char shown[4];
+        const size_t n = escaped_char(c, shown);
+        for (size_t i = 0; i < n; ++i) chunk[len++] = shown[i];
     }
     return system_write_all(fd, chunk, len);
 }

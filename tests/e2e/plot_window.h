@@ -60,11 +60,15 @@ inline bool wait_for_frame(Child& program, std::string& err, size_t seen, PlotFr
     return false;
 }
 
-// The window a frame must show, from the viewer's PNG of the plot at the frame's scale.
+// The window a frame must show, from the viewer's PNG of the plot at the frame's scale
+// (with the options the window was given, such as --paper).
 inline bool expected_window(const std::string& viewer, const std::string& plot, const PlotFrame& frame,
-                            const std::string& scratch_png, RgbImage& expected)
+                            const std::string& scratch_png, RgbImage& expected,
+                            const std::vector<std::string>& options = {})
 {
-    Child render = spawn(viewer, {"--dpi", frame.dpi, plot, scratch_png}, {});
+    std::vector<std::string> args = options;
+    for (const std::string& a : {std::string("--dpi"), frame.dpi, plot, scratch_png}) args.push_back(a);
+    Child render = spawn(viewer, args, {});
     if (finish(render, Seconds(60)).status != 0) return false;
     RgbImage png;
     if (!read_png_rgb(scratch_png, png) || png.width != frame.sheet_width || png.height != frame.sheet_height)

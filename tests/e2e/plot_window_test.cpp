@@ -115,10 +115,10 @@ protected:
     }
 
     // The window holds the PNG at the frame's scale where the frame puts the sheet.
-    void expect_the_frame_shown()
+    void expect_the_frame_shown(const std::vector<std::string>& options = {})
     {
         RgbImage expected;
-        ASSERT_TRUE(expected_window(viewer, plot, frame, dir + "/lp/expected.png", expected));
+        ASSERT_TRUE(expected_window(viewer, plot, frame, dir + "/lp/expected.png", expected, options));
         WindowPixels pixels;
         ASSERT_TRUE(read_window(server.x, window, pixels));
         ASSERT_EQ(pixels.width, frame.window_width);
@@ -339,6 +339,17 @@ TEST_F(PlotWindow, StandardInputIsShownTheSameSavedAsPlotAndTheCloseButtonEnds)
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
+}
+
+// The sheet is the paper OUT would have: Letter's shape, the PNG on Letter.
+TEST_F(PlotWindow, ShowsThePaperOutWouldHave)
+{
+    start({"--paper", "Letter", plot}, dir + "/" + plot_title_name + " - intersect-plot-view");
+    EXPECT_TRUE(is_fitted(frame));
+    EXPECT_NEAR(double(frame.sheet_width) / frame.sheet_height, 279.4 / 215.9, 0.01);
+    expect_the_frame_shown({"--paper", "Letter"});
+    ASSERT_EQ(xdotool({"windowfocus", std::to_string(window), "key", "q"}), 0);
+    EXPECT_EQ(end().status, 0);
 }
 
 TEST(PlotWindowWithoutDisplay, OneLineAndStatusOne)

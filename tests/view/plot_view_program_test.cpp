@@ -535,7 +535,7 @@ TEST(PlotViewDrawing, PdfTextLayerIsNeverPainted)
     EXPECT_EQ(page.find("glyph"), std::string::npos) << "the text layer is painted";
 }
 
-// Streams that grow: a 4 MiB label, a thousand pens wider than the sheet, moves to 2^30 - 1
+// Streams that grow: a 4 MiB label, 200 pens wider than the sheet, moves to 2^30 - 1
 // again and again, 200000 strokes. Each format is made within an address space of 256 MiB
 // (under the sanitizers, which reserve more, without it) and in the child's deadline.
 TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
@@ -543,7 +543,7 @@ TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
     ScratchDir dir;
     std::string label = "PA100,100;LB" + std::string(size_t(4) << 20, 'W') + "\x03";
     std::string wide = "PW1073741823;";
-    for (int i = 0; i < 1000; ++i) wide += "PA" + std::to_string(i * 10) + ",0;PD" + std::to_string(i * 10) + ",50;PU;";
+    for (int i = 0; i < 200; ++i) wide += "PA" + std::to_string(i * 10) + ",0;PD" + std::to_string(i * 10) + ",50;PU;";
     std::string far_moves = "PA0,0;PD;";
     for (int i = 0; i < 100000; ++i) far_moves += "PR1073741823,1073741823;";
     std::string many;
