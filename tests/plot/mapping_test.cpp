@@ -12,7 +12,13 @@
 
 namespace {
 
-std::string text(DevPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+// Built by appending: GCC 12 takes "(" + std::to_string(...) for an overlapping copy (-Wrestrict).
+std::string text(DevPoint p)
+{
+    std::string shown = "(";
+    shown.append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).append(")");
+    return shown;
+}
 
 TEST(CutAndMap, DevicePointsAreThoseOfTheCutEndsWhereverTheClippingWindowLies)
 {
