@@ -231,7 +231,9 @@ std::string saved_name(const char* extension)
     const size_t dot = stem.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) stem.resize(dot);
     for (int number = 1; number < 1000; ++number) {
-        const std::string name = stem + (number > 1 ? "-" + std::to_string(number) : "") + extension;
+        std::string name = stem;
+        if (number > 1) name.append("-").append(std::to_string(number));
+        name.append(extension);
         struct stat status;
         if (lstat(name.c_str(), &status) != 0 && errno == ENOENT) return name;
     }

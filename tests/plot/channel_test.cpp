@@ -201,7 +201,7 @@ Stroke stroke_of_length(size_t length)
     for (int i = 0; i < 4; ++i) {
         const size_t d = std::min<size_t>(5, digits - size_t(3 - i));
         digits -= d;
-        coordinate[i] = int16_t(std::stoi("1" + std::string(d - 1, '0')));
+        coordinate[i] = int16_t(std::stoi(std::string("1").append(d - 1, '0')));
         text[i] = std::to_string(coordinate[i]);
     }
     return {{coordinate[0], coordinate[1]},

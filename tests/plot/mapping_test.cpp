@@ -12,7 +12,13 @@
 
 namespace {
 
-std::string text(DevPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+// Built by appending: GCC 12 takes "(" + std::to_string(...) for an overlapping copy (-Wrestrict).
+std::string text(DevPoint p)
+{
+    std::string shown = "(";
+    shown.append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).append(")");
+    return shown;
+}
 
 TEST(CutAndMap, DevicePointsAreThoseOfTheCutEndsWhereverTheClippingWindowLies)
 {
@@ -49,6 +55,7 @@ TEST(CutAndMap, DevicePointsAreThoseOfTheCutEndsWhereverTheClippingWindowLies)
     };
     for (const auto& w : windows) {
         plot_state.clip = w.clip;
+        plot_mapping_changed();
         int visible = 0;
         for (const auto& s : segments) {
             for (const bool reversed : {false, true}) {

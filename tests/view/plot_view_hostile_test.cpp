@@ -294,31 +294,44 @@ TEST(PlotViewHostile, StandardOutputAsOut)
 
 // The PNG says its resolution (pHYs, in pixels per metre), so that other programs show and
 // print it at true size rather than take it for 72 dpi; libpng reads it back.
+struct PngHeader {
+    png_uint_32 x_per_unit = 0, y_per_unit = 0, width = 0;
+    int unit = -1;
+};
+
+// Kept out of the test's loop: setjmp may clobber the loop's variables.
+bool read_png_header(const std::string& name, PngHeader& header)
+{
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    bool read = false;
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        png_get_pHYs(png, info, &header.x_per_unit, &header.y_per_unit, &header.unit);
+        header.width = png_get_image_width(png, info);
+        read = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return read;
+}
+
 TEST(PlotViewHostile, PngTellsItsResolution)
 {
     ScratchDir dir;
     write_bytes(dir / "plot.plt", golden_plot());
     for (const char* dpi : {"10", "72.5", "150", "300"}) {
         ASSERT_EQ(run_process(viewer, {"--dpi", dpi, dir / "plot.plt", dir / "plot.png"}).status, 0);
-        FILE* f = std::fopen((dir / "plot.png").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        png_uint_32 x = 0, y = 0, width = 0;
-        int unit = -1;
-        if (!setjmp(png_jmpbuf(png))) {
-            png_init_io(png, f);
-            png_read_info(png, info);
-            png_get_pHYs(png, info, &x, &y, &unit);
-            width = png_get_image_width(png, info);
-        }
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
+        PngHeader header;
+        ASSERT_TRUE(read_png_header(dir / "plot.png", header)) << dpi;
         const double per_inch = std::strtod(dpi, nullptr);
-        EXPECT_EQ(unit, PNG_RESOLUTION_METER) << dpi;
-        EXPECT_EQ(x, png_uint_32(std::lround(per_inch / 0.0254))) << dpi;
-        EXPECT_EQ(y, x);
-        EXPECT_EQ(width, png_uint_32(std::lround(297 / 25.4 * per_inch))) << dpi;
+        EXPECT_EQ(header.unit, PNG_RESOLUTION_METER) << dpi;
+        EXPECT_EQ(header.x_per_unit, png_uint_32(std::lround(per_inch / 0.0254))) << dpi;
+        EXPECT_EQ(header.y_per_unit, header.x_per_unit);
+        EXPECT_EQ(header.width, png_uint_32(std::lround(297 / 25.4 * per_inch))) << dpi;
     }
 }
 
