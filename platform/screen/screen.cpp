@@ -291,6 +291,10 @@ void graph_clear()
 // Colour numbers beyond the palette wrap to its 16 entries.
 void graph_set_color(int16_t color)
 {
+    if (graph.started && !record_active()) {  // no log line to make, no stop to report
+        graph.color = uint8_t(color & max_color);
+        return;
+    }
     const CallLine call = call_line("set_color %d", color);
     require_graphics(call);
     graph.color = uint8_t(color & max_color);
@@ -318,6 +322,10 @@ void graph_line_to(int16_t x, int16_t y)
 
 void graph_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 {
+    if (graph.started && !record_active()) {  // no log line to make, no stop to report
+        draw_line(x1, y1, x2, y2);
+        return;
+    }
     const CallLine call = call_line("line %d %d %d %d", x1, y1, x2, y2);
     require_graphics(call);
     draw_line(x1, y1, x2, y2);

@@ -142,6 +142,7 @@ void apply(const WindowSetup& s)
     st.screen_xf = s.screen_xf;
     st.plot_xf = s.plot_xf;
     st.plotter_on = s.plotter_on;
+    plot_mapping_changed();
 }
 
 struct Case {

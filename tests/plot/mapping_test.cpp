@@ -55,6 +55,7 @@ TEST(CutAndMap, DevicePointsAreThoseOfTheCutEndsWhereverTheClippingWindowLies)
     };
     for (const auto& w : windows) {
         plot_state.clip = w.clip;
+        plot_mapping_changed();
         int visible = 0;
         for (const auto& s : segments) {
             for (const bool reversed : {false, true}) {
