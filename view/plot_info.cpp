@@ -12,15 +12,15 @@
 namespace {
 
 struct PenUse {
-    int strokes = 0;
+    long long strokes = 0;
     double length = 0;  // plotter units
 };
 
-double stroke_length(const PlotStroke& stroke)
+double polyline_length(const PlotterPoint* points, size_t count)
 {
     double length = 0;
-    for (size_t i = 1; i < stroke.points.size(); ++i)
-        length += std::hypot(stroke.points[i].x - stroke.points[i - 1].x, stroke.points[i].y - stroke.points[i - 1].y);
+    for (size_t i = 1; i < count; ++i)
+        length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
     return length;
 }
 
@@ -52,23 +52,28 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     std::map<int, PenUse> pens;
     for (const PlotStroke& stroke : drawing.strokes) {
         ++pens[stroke.pen].strokes;
-        pens[stroke.pen].length += stroke_length(stroke);
+        pens[stroke.pen].length += polyline_length(stroke.points.data(), stroke.points.size());
     }
     double up_travel = drawing.pen_up_travel;
     size_t characters = 0;
     std::map<int, int> label_pens;
-    std::vector<PlotStroke> glyphs;
     for (const PlotLabel& label : drawing.labels) {
         characters += label.text.size();
         ++label_pens[label.pen];
-        glyphs.clear();
-        layout_label(label, glyphs);
+        // The glyphs one stroke at a time, as the writers walk them: a label of any length
+        // costs no memory here.
+        LabelGlyphs glyphs;
+        label_glyphs_start(label, glyphs);
+        PlotterPoint points[glyph_stroke_points];
+        int count;
+        PenUse* use = nullptr;  // a label of spaces alone puts no pen on the sheet
         PlotterPoint at = label.origin;
-        for (const PlotStroke& glyph : glyphs) {
-            ++pens[glyph.pen].strokes;
-            pens[glyph.pen].length += stroke_length(glyph);
-            up_travel += distance(at, glyph.points.front());
-            at = glyph.points.back();
+        while (next_glyph_stroke(glyphs, points, count)) {
+            if (use == nullptr) use = &pens[label.pen];
+            ++use->strokes;
+            use->length += polyline_length(points, size_t(count));
+            up_travel += distance(at, points[0]);
+            at = points[count - 1];
         }
         up_travel += distance(
             at,
@@ -84,7 +89,7 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     double down_total = 0;
     for (const auto& [pen, use] : pens) {
         char line[160];
-        std::snprintf(line, sizeof line, "%3d  %-14s %-7s  %7d  %10.1f mm\n", pen, pen_colour_name(pen),
+        std::snprintf(line, sizeof line, "%3d  %-14s %-7s  %7lld  %10.1f mm\n", pen, pen_colour_name(pen),
                       pen_colour_hex(pen).c_str(), use.strokes, use.length / plotter_units_per_mm);
         out += line;
         down_total += use.length;

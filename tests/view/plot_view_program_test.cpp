@@ -583,6 +583,25 @@ TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
     }
 }
 
+// --info walks a label's glyphs as the writers do: a 4 MiB label is told within the same
+// address space of 256 MiB (it once laid every glyph out at once, gigabytes for a long label).
+TEST(PlotViewInfo, LongLabelInBoundedMemory)
+{
+    ScratchDir dir;
+    write_bytes(dir / "plot.plt", plain_plot("SP1;PA100,100;LB" + std::string(size_t(4) << 20, 'W') + "\x03"));
+    const auto limited = [] {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        const rlimit limit{rlim_t(256) << 20, rlim_t(256) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+    };
+    ProcessResult info = run_process(viewer, {"--info", dir / "plot.plt"}, {}, limited);
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Labels: 1, 4194304 characters, in pen 1"), std::string::npos) << info.out;
+    // W is four strokes in the font: every glyph's strokes are counted.
+    EXPECT_NE(info.out.find("  16777216  "), std::string::npos) << info.out;
+}
+
 // The sheet is the paper a person has: the system's (PAPERSIZE here) or --paper's, the plot
 // centred on it at true size, its frame as large on every paper; a paper too small for the
 // plot area or unknown to libpaper is refused and nothing is written.
