@@ -14,6 +14,7 @@
 #include "tests/e2e/memory_picture.h"
 #include "tests/e2e/plot_window.h"
 #include "tests/e2e/x_session.h"
+#include "tests/view/plot_corpus.h"
 
 namespace {
 
@@ -353,7 +354,7 @@ protected:
         return true;
     }
 
-    const std::string plot = INTERSECT_SOURCE_DIR_PATH "/tests/golden/intersect-plot-o0.plt";
+    std::string plot = INTERSECT_SOURCE_DIR_PATH "/tests/golden/intersect-plot-o0.plt";
 };
 
 TEST_F(WaylandPlotWindow, ShowsTheViewersPngFittedAndAtTrueSizeTitledWithThePlot)
@@ -384,6 +385,30 @@ TEST_F(WaylandPlotWindow, ShowsTheViewersPngFittedAndAtTrueSizeTitledWithThePlot
     const ChildEnd r = end();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
+}
+
+// A stream another program writes (gnuplot's PCL 5, tests/view/plot_corpus.h), made here:
+// read without a skipped command and shown as the viewer's PNG, fitted and zoomed in.
+TEST_F(WaylandPlotWindow, ShowsAStreamGnuplotWritesAsTheViewersPng)
+{
+    const plot_corpus::CorpusCase c = plot_corpus::corpus_case("gnuplot-pcl5");
+    ASSERT_STREQ(c.name, "gnuplot-pcl5");
+    const std::string missing = plot_corpus::missing_tools(c);
+    if (!missing.empty()) GTEST_SKIP() << missing << " not installed";
+    const ProcessResult made = plot_corpus::run_script(session.runtime_dir, c.stream, "");
+    ASSERT_EQ(made.status, 0) << made.err;
+    plot = session.runtime_dir + "/stream.plt";
+    std::vector<std::string> env = session.program_env();
+    env.push_back("INTERSECT_PLOT_VIEW_TRACE=1");
+    program = spawn(INTERSECT_PLOT_VIEW_PATH, {plot}, env);
+    ASSERT_TRUE(next_frame()) << err.substr(0, 2000);
+    EXPECT_EQ(err.find("skipped"), std::string::npos) << err;
+    EXPECT_TRUE(output_shows_the_frame(Seconds(30))) << "fitted, at dpi " << frame.dpi;
+    ASSERT_EQ(session.xdotool({"key", "plus"}), 0);
+    ASSERT_TRUE(next_frame());
+    EXPECT_TRUE(output_shows_the_frame(Seconds(30))) << "at dpi " << frame.dpi;
+    ASSERT_EQ(session.xdotool({"key", "q"}), 0);
+    EXPECT_EQ(end().status, 0);
 }
 
 }  // namespace
