@@ -230,9 +230,24 @@ struct Reader {
                 continue;
             }
             size_t start = at;
+            const bool negative = bytes[at] == '-';
             if (bytes[at] == '+' || bytes[at] == '-') ++at;
             size_t digits = 0;
-            while (!at_end() && is_digit(bytes[at])) ++at, ++digits;
+            uint64_t whole = 0;  // the integer part's value, exact while it has at most 15 digits
+            while (!at_end() && is_digit(bytes[at])) {
+                if (digits < 15) whole = whole * 10 + uint64_t(bytes[at] - '0');
+                ++at, ++digits;
+            }
+            // A plain integer of up to 15 digits, most of what a plot holds, is its exact value
+            // as a double: strtod would give the same bits at several times the cost.
+            if (digits > 0 && digits <= 15 &&
+                (at_end() || (bytes[at] != '.' && bytes[at] != 'e' && bytes[at] != 'E'))) {
+                const double value = negative ? -double(whole) : double(whole);
+                if (!(std::fabs(value) <= largest_number))
+                    return fail("not HP-GL/2: the number at offset " + std::to_string(start) + " is out of range");
+                values.push_back(value);
+                continue;
+            }
             if (!at_end() && bytes[at] == '.') {
                 ++at;
                 while (!at_end() && is_digit(bytes[at])) ++at, ++digits;
@@ -246,10 +261,10 @@ struct Reader {
             if (at + 1 < bytes.size() && (bytes[at] == 'e' || bytes[at] == 'E') &&
                 (is_digit(bytes[at + 1]) || ((bytes[at + 1] == '-' || bytes[at + 1] == '+') && at + 2 < bytes.size() &&
                                              is_digit(bytes[at + 2])))) {
-                const bool negative = bytes[at + 1] == '-';
+                const bool negative_exponent = bytes[at + 1] == '-';
                 at += is_digit(bytes[at + 1]) ? 1 : 2;
                 while (!at_end() && is_digit(bytes[at])) exponent = std::min(exponent * 10 + (bytes[at++] - '0'), 9999);
-                if (negative) exponent = -exponent;
+                if (negative_exponent) exponent = -exponent;
             }
             double value = 0;
             if (exponent > 12) {

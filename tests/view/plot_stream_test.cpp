@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/files.h"
@@ -207,6 +208,24 @@ TEST(PlotStream, CommandsTakeEffect)
 
 // What the reader does not know is skipped with its parameters, one warning line a kind,
 // and the rest is drawn as without it.
+// Every form of number the reader takes gives the value strtod gives its text, sign of zero
+// included: plain integers take a shorter road than reals and exponents.
+TEST(PlotStream, NumbersAreTheirDecimalValues)
+{
+    for (const char* number : {"7", "-7", "+7", "0", "-0", "+0", "0001073741823", "1073741823", "-1073741823",
+                               "000000000000000000012", "12.5", "-.25", "3.", "12e1", "-4.5e-3", "999999999.9999999"}) {
+        SCOPED_TRACE(number);
+        const PlotDrawing drawing = read_ok(framed(std::string("SP1;PA0,0;PD") + number + ",1;"));
+        ASSERT_EQ(drawing.strokes.size(), 1u);
+        ASSERT_EQ(drawing.strokes[0].points.size(), 2u);
+        const double x = drawing.strokes[0].points[1].x, expected = std::strtod(number, nullptr);
+        EXPECT_EQ(x, expected);
+        EXPECT_EQ(std::signbit(x), std::signbit(expected));
+    }
+    EXPECT_NE(read_error(framed("SP1;PD1073741824,0;")).find("out of range"), std::string::npos);
+    EXPECT_NE(read_error(framed("SP1;PD-0001073741824,0;")).find("out of range"), std::string::npos);
+}
+
 TEST(PlotStream, UnknownCommandsAreSkippedWithOneWarningEach)
 {
     PlotDrawing plain = read_ok(framed("SP1;PD;PA10,10;PA20,0;"));
