@@ -1,6 +1,7 @@
 // The --info report. Lengths count the labels' strokes as well, laid out in the stroke font.
 #include "view/plot_info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -47,18 +48,21 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     double up_travel = drawing.pen_up_travel;
     size_t characters = 0;
     std::map<int, int> label_pens;
-    std::vector<PlotStroke> glyphs;
+    LabelGlyphs glyphs;
+    PlotterPoint glyph[glyph_stroke_points];
+    int count = 0;
     for (const PlotLabel& label : drawing.labels) {
         characters += label.text.size();
         ++label_pens[label.pen];
-        glyphs.clear();
-        layout_label(label, glyphs);
+        // Walked a stroke at a time: a label of any length holds one glyph stroke.
+        label_glyphs_start(label, glyphs);
         PlotterPoint at = label.origin;
-        for (const PlotStroke& glyph : glyphs) {
-            ++pens[glyph.pen].strokes;
-            pens[glyph.pen].length += stroke_length(glyph);
-            up_travel += distance(at, glyph.points.front());
-            at = glyph.points.back();
+        PenUse& use = pens[label.pen];
+        while (next_glyph_stroke(glyphs, glyph, count)) {
+            ++use.strokes;
+            for (int i = 1; i < count; ++i) use.length += distance(glyph[i - 1], glyph[i]);
+            up_travel += distance(at, glyph[0]);
+            at = glyph[count - 1];
         }
         up_travel += distance(
             at,
@@ -96,7 +100,8 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     const double speed_cm = speed_given ? drawing.speed : assumed_pen_speed;
     const double seconds =
         (down_total + up_travel) / plotter_units_per_mm / 10 / speed_cm + drawing.pen_changes * pen_change_seconds;
-    const long whole = std::lround(std::ceil(seconds));
+    // Lengths of 10^40 mm are read as they are, but the time is a whole number of seconds.
+    const long whole = std::lround(std::ceil(std::min(seconds, 1e15)));
     out += "Estimated plotting time: " + std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s, at " +
            format("%g cm/s", speed_cm) + (speed_given ? " (the stream's VS)" : " (assumed: the stream sets no VS)") +
            " for pen-down and pen-up moves alike, and " + format("%g s", pen_change_seconds) + " per pen change\n";
