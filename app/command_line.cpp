@@ -7,6 +7,7 @@
 #include "platform/screen/console.h"
 #include "platform/system/runtime.h"
 #include "platform/system/write_all.h"
+#include "platform/system/write_escaped.h"
 #include "plot/channel.h"
 
 #ifndef INTERSECT_DOC_DIR
@@ -107,45 +108,20 @@ constexpr std::string_view version_tail = " " INTERSECT_VERSION
 
 namespace {
 
-// Writes text to standard error, each control character as \xNN, so that the line stays
-// one line whatever the argument holds.
-void write_error_escaped(std::string_view text)
-{
-    char chunk[256];
-    size_t len = 0;
-    for (const char c : text) {
-        if (len + 4 > sizeof chunk) {
-            runtime_write_all(2, chunk, len);
-            len = 0;
-        }
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            constexpr char hex[] = "0123456789abcdef";
-            chunk[len++] = '\\';
-            chunk[len++] = 'x';
-            chunk[len++] = hex[u >> 4];
-            chunk[len++] = hex[u & 15];
-        } else {
-            chunk[len++] = c;
-        }
-    }
-    runtime_write_all(2, chunk, len);
-}
-
 // A command line the program does not take: one line on standard error that names the
 // argument and points at --help, and status 2, before anything is opened.
 [[noreturn]] void refuse(bool plot, std::string_view why, std::string_view argument)
 {
     const std::string_view name = plot ? "intersect-plot" : "intersect";
     const std::string_view invoked = runtime_program_name();
-    runtime_write_all(2, invoked.data(), invoked.size());
-    runtime_write_all(2, ": ", 2);
-    runtime_write_all(2, why.data(), why.size());
-    runtime_write_all(2, " '", 2);
-    write_error_escaped(argument);
-    runtime_write_all(2, "' (see '", 8);
-    runtime_write_all(2, name.data(), name.size());
-    runtime_write_all(2, " --help')\n", 10);
+    system_write_all(2, invoked.data(), invoked.size());
+    system_write_all(2, ": ", 2);
+    system_write_all(2, why.data(), why.size());
+    system_write_all(2, " '", 2);
+    runtime_write_escaped(2, argument);
+    system_write_all(2, "' (see '", 8);
+    system_write_all(2, name.data(), name.size());
+    system_write_all(2, " --help')\n", 10);
     runtime_halt(2);
 }
 

@@ -50,6 +50,7 @@ void set_builtin_settings(bool plotter_on)
     st.scale_cm = 0.5_ext;
     st.world.min.x = -20.0_ext;
     st.world.min.y = -20.0_ext;
+    plot_mapping_changed();
 }
 
 void draw_picture()

@@ -1,7 +1,7 @@
 #include "app/intersect.h"
 
-#include "app/nearly_zero.h"
 #include "app/vec.h"
+#include "plot/nearly_zero.h"
 
 void intersect_lines(LineDef l1, LineDef l2, bool& found, Extended& t, Extended& s, Vec2& point)
 {

@@ -10,7 +10,8 @@
 
 namespace {
 
-std::string answer;  // the last SVG document, or "error: " and the reason
+std::string answer;    // the last SVG document, or "error: " and the reason
+std::string warnings;  // the last stream's warnings, a line each (what it skipped)
 
 }  // namespace
 
@@ -19,9 +20,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plot_view_svg(const char* bytes, int
 {
     PlotDrawing drawing;
     std::string error;
-    if (size < 0 || !read_plot_stream(std::string_view(bytes, size_t(size)), drawing, error))
+    warnings.clear();
+    if (size < 0 || !read_plot_stream(std::string_view(bytes, size_t(size)), drawing, error)) {
         answer = "error: " + error;
-    else
-        write_plot_svg(drawing, answer);
+        return answer.c_str();
+    }
+    write_plot_svg(drawing, answer);
+    for (const std::string& warning : drawing.warnings) warnings += warning + "\n";
     return answer.c_str();
 }
+
+// The warnings of the last stream drawn, as intersect-plot-view gives them (a line each),
+// valid until the next call of plot_view_svg.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* plot_view_warnings() { return warnings.c_str(); }

@@ -1,7 +1,5 @@
 #include "app/vec.h"
 
-#include "app/nearly_zero.h"
-
 void vec_length(Vec2 v, Extended& len)
 {
     const Extended xx = v.x * v.x;

@@ -4,6 +4,10 @@
 
 #include "plot/types.h"
 
+// The threshold of the length bias and of the collinearity test: the 80-bit real nearest
+// to 0.0001 (exponent 3FF1, significand D1B71758E219652C).
+constexpr Extended vec_eps = 0.0001_ext;
+
 // sqrt(v.x^2 + v.y^2 + 0.0001): every length carries the bias, so the zero vector has length 0.01.
 void vec_length(Vec2 v, Extended& len);
 // v scaled to len as vec_length measures it: (v / vec_length(v)) * len.

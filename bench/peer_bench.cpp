@@ -29,7 +29,12 @@
 // --ours-only runs our paths alone, --plot-only our plot path alone (for a profiler), with
 // no peer and no ratios; --line-only the screen line alone, whose cost differs from process
 // to process (scripts/bench.sh runs it in several); --cut-only the cut and the mapping of
-// both devices alone, nothing written.
+// both devices alone, nothing written, on the segments in their random order and again
+// grouped by the pair of their ends' region codes.
+//
+// The same segments grouped by region-code pattern (the same file, in another order) are
+// timed beside the random order in every run: their ratio is what the branches on the
+// codes that random segments cannot predict still cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,6 +78,38 @@ long file_size(const std::string& path)
 
 // Ours, HP-GL/2 to a regular file: channel open, prologue, every segment, epilogue, close.
 // The plot path alone (plot_segment) or the program's (draw_world_line, screen as well).
+// The segments ordered by the pair of their ends' region codes in rect (stably): the same
+// segments, whose cuts take the same paths one after another.
+std::vector<Segment> grouped_by_codes(const std::vector<Segment>& segs, const WorldRect& rect)
+{
+    std::vector<std::pair<unsigned, size_t>> keys;
+    keys.reserve(segs.size());
+    for (size_t i = 0; i < segs.size(); ++i) {
+        uint8_t ca, cb;
+        clip_outcode(segs[i].a.x, segs[i].a.y, ca, rect);
+        clip_outcode(segs[i].b.x, segs[i].b.y, cb, rect);
+        keys.push_back({unsigned(ca) << 4 | cb, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<Segment> grouped;
+    grouped.reserve(segs.size());
+    for (const auto& k : keys) grouped.push_back(segs[k.second]);
+    return grouped;
+}
+
+// Seconds for the cut and the mapping of every segment, nothing written; drawn gathers
+// something of the results so that none is left out.
+double cut_time(const std::vector<Segment>& segs, long& drawn)
+{
+    const Clock::time_point t0 = Clock::now();
+    for (const Segment& s : segs) {
+        CutSegment cut;
+        cut_and_map(s.a, s.b, cut);
+        drawn += cut.visible ? cut.pa.x + cut.sb.y : 0;
+    }
+    return seconds_since(t0);
+}
+
 double ours_hpgl(const std::vector<Segment>& segs, const std::string& path, bool with_screen)
 {
     bench_remove_scratch(path);
@@ -320,6 +357,7 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%ld segments (seed %ld), %zu of them touch the window; %ld runs\n", n, seed, clipped.size(), runs);
+    const std::vector<Segment> grouped = grouped_by_codes(segs, plot_state.clip);
 
     const std::string ours_file = bench_scratch_path("ours.plt");
     const std::string peer_file = bench_scratch_path("peer.out");
@@ -329,14 +367,10 @@ int main(int argc, char** argv)
         bench_set_up(true);
         for (long run = 1; run <= runs; ++run) {
             long drawn = 0;
-            const Clock::time_point t0 = Clock::now();
-            for (const Segment& s : segs) {
-                CutSegment cut;
-                cut_and_map(s.a, s.b, cut);
-                drawn += cut.visible ? cut.pa.x + cut.sb.y : 0;
-            }
-            std::printf("run %ld: cut and mapping %.1f ns a segment (%ld)\n", run, 1e9 * seconds_since(t0) / double(n),
-                        drawn % 7);
+            const double t_random = cut_time(segs, drawn);
+            const double t_grouped = cut_time(grouped, drawn);
+            std::printf("run %ld: cut and mapping %.1f ns a segment, grouped by region codes %.1f ns (%.2fx) (%ld)\n",
+                        run, 1e9 * t_random / double(n), 1e9 * t_grouped / double(n), t_random / t_grouped, drawn % 7);
         }
         return 0;
     }
@@ -395,6 +429,7 @@ int main(int argc, char** argv)
     Verdict png{"640x480: peer PNG / ours screen path (speed)", {}, "x", 0, Verdict::Kind::none};
     Verdict pixel{"screen line, cost a pixel (long lines)", {}, "ns", 0.5, Verdict::Kind::at_most};
     Verdict fixed{"screen line, fixed cost a segment (colour + line)", {}, "ns", 40, Verdict::Kind::at_most};
+    Verdict pattern{"plot path: random / grouped by region codes (time)", {}, "x", 0, Verdict::Kind::none};
     Verdict character{"program's path: /dev/null (character) / file, a line", {}, "x", 0, Verdict::Kind::none};
     long ours_bytes = 0, peer_bytes = 0, peer_pens_bytes = 0;
     const PeerSetUp default_pens{"hpgl", false, false}, own_pens{"hpgl", true, false}, own_cut{"hpgl", true, true};
@@ -402,7 +437,7 @@ int main(int argc, char** argv)
         // Every section of a run, started in turn from a different one in each run, so that
         // no side always comes first, or always after the same other side.
         double t_plot = 0, t_floor = 0, t_default = 0, t_pens = 0, t_cut = 0, t_program = 0, t_screen = 0, t_pnm = 0,
-               t_png = 0, t_file = 0, t_char = 0, short_t = 0, long_t = 0;
+               t_png = 0, t_file = 0, t_char = 0, short_t = 0, long_t = 0, t_grouped = 0;
         const std::function<void()> sections[] = {
             [&] {  // the floor is as long as our file of this run
                 t_plot = ours_hpgl(segs, ours_file, false);
@@ -419,6 +454,7 @@ int main(int argc, char** argv)
             },
             [&] { t_cut = peer(own_cut, raw, world, peer_file); },
             [&] { t_program = ours_hpgl(segs, ours_file, true); },
+            [&] { t_grouped = ours_hpgl(grouped, ours_file, false); },
             [&] { t_screen = ours_screen(segs); },
             [&] {
                 t_pnm = peer({"pnm", false, false}, clipped, world, peer_file);
@@ -462,9 +498,10 @@ int main(int argc, char** argv)
         pixel.values.push_back(1e9 * per_pixel);
         fixed.values.push_back(1e9 * (short_t - short_pixels * per_pixel));
         character.values.push_back(t_char / t_file);
+        pattern.values.push_back(t_plot / t_grouped);
         if (values) {
             for (const Verdict* v : {&plot_floor, &peer_pens, &peer_default, &peer_cut, &program_floor, &peer_program,
-                                     &pnm, &png, &character, &pixel, &fixed}) {
+                                     &pnm, &png, &character, &pattern, &pixel, &fixed}) {
                 std::printf("value %s|%s|%g|%d|%g\n", v->name, v->unit, v->target, int(v->kind), v->values.back());
             }
             std::printf("value ours plot path, ns a segment|ns|0|0|%g\n", plot_ns.back());
@@ -485,8 +522,8 @@ int main(int argc, char** argv)
     bench_remove_scratch(floor_file);
 
     std::printf("\nratios, median of %ld runs (each ratio taken within one run):\n", runs);
-    for (const Verdict* v :
-         {&plot_floor, &peer_pens, &peer_default, &peer_cut, &program_floor, &peer_program, &pnm, &png, &character}) {
+    for (const Verdict* v : {&plot_floor, &peer_pens, &peer_default, &peer_cut, &program_floor, &peer_program, &pnm,
+                             &png, &character, &pattern}) {
         print_verdict(*v);
     }
     std::printf("screen line (%.1f and %.1f pixels a line on average):\n", short_pixels, long_pixels);

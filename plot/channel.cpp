@@ -272,7 +272,8 @@ void select_plot_channel(int16_t kind)
     }
 }
 
-bool plotter_write_formatted(const uint8_t* bytes, size_t count)
+// The code location, as plotter_write's, is worked out only for a stop.
+[[gnu::noinline]] bool plotter_write_formatted(const uint8_t* bytes, size_t count)
 {
     PlotChannel& ch = plot_state.plot_channel;
     if (!ch.open || ch.device.kind == DeviceKind::character) {
@@ -285,9 +286,8 @@ bool plotter_write_formatted(const uint8_t* bytes, size_t count)
         ch.buffered = uint8_t(ch.buffered + count);
         return true;
     }
-    const void* caller = RUNTIME_CALLER_ADDRESS;
     if (const int result = append(ch, bytes, count)) {
-        runtime_error(result, caller);
+        runtime_error(result, RUNTIME_CALLER_ADDRESS);
     }
     return true;
 }

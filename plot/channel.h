@@ -1,6 +1,7 @@
 // The plot channel: where the plotter's commands go, and its one write operation.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,6 +66,26 @@ void plotter_write(std::initializer_list<PlotItem> items);
 // the channel is not such a channel; then the caller makes the writes with plotter_write.
 // A failed hand-over stops the program.
 bool plotter_write_formatted(const uint8_t* bytes, size_t count);
+
+// Room to format a write of at most `most` bytes straight into the buffer of ch: where its
+// free bytes begin, when ch is open on a regular file and more than `most` bytes are free,
+// so that the write cannot fill the buffer (a full buffer is handed over at once);
+// otherwise nullptr, and the write goes through plotter_write_formatted.
+inline uint8_t* plot_channel_room(PlotChannel& ch, size_t most)
+{
+    if (!ch.open || ch.device.kind == DeviceKind::character || size_t(plot_buffer_size - ch.buffered) <= most) {
+        return nullptr;
+    }
+    return ch.buffer + ch.buffered;
+}
+
+// The bytes formatted from plot_channel_room's pointer up to end join the buffer: stored
+// before the count that lets a signal's handler hand them over.
+inline void plot_channel_take(PlotChannel& ch, const uint8_t* end)
+{
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    ch.buffered = uint8_t(end - ch.buffer);
+}
 
 // The most bytes one integer item can take: "-32768".
 constexpr size_t plot_integer_max_bytes = 6;

@@ -43,6 +43,7 @@ void fit(FitDevice dev, DevRect area, DevRect& view, DevTransform& xf)
     xf.off_x = Extended(add32(view.a.x, trunc_to_int32(-st.world.min.x * xf.scale_x)));
     const int32_t y_shift = trunc_to_int32(-st.world.min.y * xf.scale_y);
     xf.off_y = Extended(dev.y_up ? add32(view.a.y, y_shift) : sub32(view.a.y, y_shift));
+    plot_mapping_changed();
 }
 
 }  // namespace

@@ -30,11 +30,11 @@ void plotter_setup()
     plotter_write({"IN;IP;IW;VS20;SP1"});
     if (st.orientation == 0) {
         plotter_write({"RO90"});
-        st.plot_width = 10860;
-        st.plot_height = 7910;
+        st.plot_width = plot_area_long;
+        st.plot_height = plot_area_short;
     } else if (st.orientation == 1) {
-        st.plot_width = 7910;
-        st.plot_height = 10860;
+        st.plot_width = plot_area_short;
+        st.plot_height = plot_area_long;
     }
 }
 
@@ -91,6 +91,18 @@ template <size_t N>
     return out;
 }
 
+// "PU;PA" x "," y ";" "SP" pen ";" "PD;PA" x "," y ";"
+constexpr size_t stroke_max_bytes = 2 * (5 + 2 * plot_integer_max_bytes + 2) + 3 + plot_integer_max_bytes;
+
+inline uint8_t* put_stroke(uint8_t* out, DevPoint from, DevPoint to, int16_t pen)
+{
+    out = put_point(out, "PU;PA", from);
+    out = put_text(out, "SP");
+    out = plot_put_integer(out, pen);
+    *out++ = ';';
+    return put_point(out, "PD;PA", to);
+}
+
 }  // namespace
 
 void plotter_stroke(DevPoint from, DevPoint to, int16_t pen)
@@ -98,15 +110,16 @@ void plotter_stroke(DevPoint from, DevPoint to, int16_t pen)
     if (plotter_off()) {
         return;
     }
-    // The three writes of plotter_move_to and plotter_draw_to, formatted straight into one
-    // array: 47 bytes at most.
-    uint8_t bytes[64];
-    uint8_t* out = put_point(bytes, "PU;PA", from);
-    out = put_text(out, "SP");
-    out = plot_put_integer(out, pen);
-    *out++ = ';';
-    out = put_point(out, "PD;PA", to);
-    if (!plotter_write_formatted(bytes, size_t(out - bytes))) {
+    // The three writes of plotter_move_to and plotter_draw_to, formatted straight into the
+    // channel's buffer where it has room for them, otherwise into an array first.
+    PlotChannel& ch = plot_state.plot_channel;
+    if (uint8_t* at = plot_channel_room(ch, stroke_max_bytes)) {
+        plot_channel_take(ch, put_stroke(at, from, to, pen));
+        return;
+    }
+    uint8_t bytes[stroke_max_bytes];
+    const uint8_t* end = put_stroke(bytes, from, to, pen);
+    if (!plotter_write_formatted(bytes, size_t(end - bytes))) {
         plotter_move_to(from);
         plotter_draw_to(to, pen);
     }

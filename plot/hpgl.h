@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/plotter_format.h"
 #include "plot/types.h"
-
-constexpr uint8_t plot_esc = 0x1B;
-constexpr uint8_t plot_etx = 0x03;
 
 void plotter_reset();
 // Initialises HP-GL/2 and sets paper_size, the rotation and the plot size (orientation 0:

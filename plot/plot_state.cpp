@@ -10,6 +10,7 @@ void init_plot_state()
     plot_state.plotter_on = false;
     plot_state.orientation = 0;
     plot_state.pen_pos = {0.0_ext, 0.0_ext};
+    plot_mapping_changed();
 }
 
 void set_world_from_scale(Extended s)
@@ -34,6 +35,7 @@ void set_world_from_scale(Extended s)
     st.clip.min.y = st.world.min.y;
     st.clip.max.x = st.world.max.x;
     st.clip.max.y = st.world.max.y;
+    plot_mapping_changed();
 }
 
 void set_default_screen_area()

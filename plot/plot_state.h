@@ -41,6 +41,11 @@ struct PlotState {
 
 extern PlotState plot_state;
 
+// The cut and the mapping work out what they need of the world and clipping windows, the
+// two transforms and the plotter switch once, not on every segment: whatever changes one of
+// them calls this afterwards (the library's own operations do).
+void plot_mapping_changed();
+
 // The library's initialisation: opens the plot channel on the parallel port.
 void init_plot_state();
 // The world window from the drawing scale s (centimetres per world unit): 19.7 cm high on

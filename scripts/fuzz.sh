@@ -8,13 +8,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-20}}"
 
+# The leaks inside third-party libraries that are not ours to fix, as the tests pass them.
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
+
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 bin=build/fuzz/tests/fuzz
 findings=build/fuzz/findings
 mkdir -p "$findings"
-for target in real_to_text clip_segment read_line plot_stream; do
+# The viewer's reader and writers take inputs long enough for what grows with a label or a
+# number to show; the others' inputs are short by nature.
+for target in real_to_text clip_segment read_line plot_stream plot_writers plot_view_command_line; do
+  case $target in plot_stream | plot_writers) max_len=65536 ;; *) max_len=4096 ;; esac
   seeds="tests/fuzz/corpus/$target"
   work="build/fuzz/corpus/$target"
   mkdir -p "$work"
@@ -22,9 +28,9 @@ for target in real_to_text clip_segment read_line plot_stream; do
   "$bin/fuzz_$target" -artifact_prefix="$findings/$target-" "$seeds"/* >/dev/null 2>"$findings/$target.log" ||
     { tail -n 30 "$findings/$target.log"; echo "fuzz $target: a seed fails"; exit 1; }
   # New inputs go to the working corpus in build/, never to the seeds.
-  # The reader's fuzzer knows the HP-GL/2 mnemonics and PE's flags, on streams up to 64 KiB.
-  options=(-max_len=4096)
-  [[ -f "tests/fuzz/$target.dict" ]] && options=(-max_len=65536 -dict="tests/fuzz/$target.dict")
+  # The reader's fuzzers know the HP-GL/2 mnemonics and PE's flags.
+  options=(-max_len="$max_len")
+  [[ $target == plot_stream || $target == plot_writers ]] && options+=(-dict=tests/fuzz/plot_stream.dict)
   if ! "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${options[@]}" \
       -print_final_stats=1 -artifact_prefix="$findings/$target-" "$work" "$seeds" 2>"$findings/$target.log"; then
     tail -n 30 "$findings/$target.log"

@@ -61,6 +61,9 @@ for arch in $(printf '%s\n' "${architectures[@]}" | sort -u); do
   dpkg --print-foreign-architectures | grep -qx "$arch" && continue
   "${sudo[@]}" dpkg --add-architecture "$arch"
   new_architecture=1
+  # Recorded, as the packages are, for scripts/remove.sh.
+  mkdir -p build
+  echo "$arch" >> build/added-architectures.txt
 done
 if (( ${#missing[@]} )) || [[ -n "$new_architecture" ]]; then
   "${sudo[@]}" "${apt[@]}" update -q
@@ -68,7 +71,7 @@ fi
 if (( ${#missing[@]} )); then
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
-  # What this project installed, so that it can be removed again (README: removing).
+  # What this project installed, so that it can be removed again (scripts/remove.sh).
   mkdir -p build
   printf '%s\n' "${missing[@]}" >> build/installed-packages.txt
 fi

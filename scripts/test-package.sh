@@ -45,7 +45,7 @@ done
 echo "the installed README and notes: every link leads to a file of the package"
 
 no_display="BGI Error: Graphics not initialized (use InitGraph)"
-for program in intersect intersect-plot intersect-plot-view; do
+for program in intersect intersect-plot; do
   installed="$root/usr/bin/$program"
   # Every library the program needs is found on this system.
   missing=$(ldd "$installed" | grep 'not found' || true)
@@ -94,13 +94,66 @@ done
 timeout 10 "$viewer" --help </dev/null | grep -q "/usr/share/doc/intersect/docs/plot-view.md" ||
   fail "intersect-plot-view --help does not point at the installed notes"
 [[ -f "$root/usr/share/doc/intersect/docs/plot-view.md" ]] || fail "the viewer's notes are not installed"
-timeout 30 "$viewer" tests/golden/intersect-plot-o0.plt "$work/plot.pdf" </dev/null ||
-  fail "intersect-plot-view did not draw the golden plot"
+sample="$root/usr/share/doc/intersect/examples/intersect-plot.plt"
+cmp -s "$sample" tests/golden/intersect-plot-o0.plt || fail "the sample plot is not the built-in plot's stream"
+timeout 30 "$viewer" "$sample" "$work/plot.pdf" </dev/null ||
+  fail "intersect-plot-view did not draw the sample plot"
 [[ "$(head -c 5 "$work/plot.pdf")" == "%PDF-" ]] || fail "intersect-plot-view wrote no PDF"
 man -M "$root/usr/share/man" -w intersect-plot-view >/dev/null 2>&1 || fail "man does not find intersect-plot-view(1) in the package"
-echo "intersect-plot-view: its libraries, --version, --help and a PDF: ok; no cairo"
+echo "intersect-plot-view: its libraries, --version, --help and a PDF of the sample plot: ok; no cairo"
 
 desktop-file-validate "$root/usr/share/applications/intersect.desktop"
+# Plots open from the file manager: the viewer's desktop entry takes their MIME type, which
+# the installed shared-mime-info entry gives by name and by the stream's first bytes (gio
+# reads it as the file managers do, from a data directory of its own); the thumbnailer's
+# command, run as a file manager runs it, writes a PNG of the size asked.
+desktop-file-validate "$root/usr/share/applications/intersect-plot-view.desktop"
+grep -qx 'MimeType=application/vnd.hp-hpgl;' "$root/usr/share/applications/intersect-plot-view.desktop" ||
+  fail "the viewer's desktop entry does not take application/vnd.hp-hpgl"
+data="$work/data"
+mkdir -p "$data/mime/packages" "$data/applications" "$work/samples"
+cp "$root/usr/share/mime/packages/intersect-plot-view.xml" "$data/mime/packages/"
+cp "$root/usr/share/applications/intersect-plot-view.desktop" "$data/applications/"
+XDG_DATA_HOME="$data" update-mime-database "$data/mime"
+update-desktop-database "$data/applications"
+content_type() { XDG_DATA_HOME="$data" gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
+for name in plot.plt plot.hpgl plot.hgl plot.hpg; do printf 'hello\n' >"$work/samples/$name"; done
+cp tests/golden/intersect-plot-o0.plt "$work/samples/pcl-stream"            # ESC E ESC %0B IN;
+printf 'IN;SP1;PU0,0;PD100,100;\n' >"$work/samples/hpgl-stream"              # IN; at the start
+printf '\033E\033&l1O\033%%1BIN;SP1;PD;\033E' >"$work/samples/pcl-later"   # IN; after other PCL
+for sample in "$work/samples"/*; do
+  type=$(content_type "$sample")
+  [[ $type == application/vnd.hp-hpgl ]] || fail "$(basename "$sample") is taken as \"$type\", not application/vnd.hp-hpgl"
+done
+printf 'hello\n' >"$work/text"
+[[ $(content_type "$work/text") == text/plain ]] || fail "a plain text file is taken as a plot"
+default=$(XDG_DATA_HOME="$data" XDG_DATA_DIRS="$data" XDG_CURRENT_DESKTOP= xdg-mime query default application/vnd.hp-hpgl)
+[[ $default == intersect-plot-view.desktop ]] || fail "the default program for plots is \"$default\""
+thumbnailer="$root/usr/share/thumbnailers/intersect-plot-view.thumbnailer"
+grep -qx 'MimeType=application/vnd.hp-hpgl;' "$thumbnailer" || fail "the thumbnailer does not take application/vnd.hp-hpgl"
+command=$(sed -n 's/^Exec=//p' "$thumbnailer")
+# %s the size, %i the input file, %o the output PNG, each one argument, as the file managers
+# give them; a plot whose name starts with a dash stays a file name.
+cp tests/golden/intersect-plot-o1.plt "$work/samples/-plot.plt"
+read -r -a words <<<"$command"
+for i in "${!words[@]}"; do
+  case ${words[i]} in
+    %s) words[i]=128 ;;
+    %i) words[i]="$work/samples/-plot.plt" ;;
+    %o) words[i]="$work/thumbnail.png" ;;
+  esac
+done
+PATH="$root/usr/bin:$PATH" timeout 30 "${words[@]}" </dev/null || fail "the thumbnailer's command failed: $command"
+read -r width height < <(od -An -tu1 -j16 -N8 "$work/thumbnail.png" |
+  awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
+[[ $(head -c 8 "$work/thumbnail.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a && $height == 128 && $width == 91 ]] ||
+  fail "the thumbnail is not a PNG of 91 x 128 pixels (the portrait plot): ${width:-?} x ${height:-?}"
+for size in 16 24 32 48 64 128 256; do
+  [[ -f "$root/usr/share/icons/hicolor/${size}x${size}/mimetypes/application-vnd.hp-hpgl.png" ]] ||
+    fail "no ${size}x${size} icon for plot files"
+done
+echo "plots: the desktop entry, the MIME type by name and content, the default program, the thumbnailer: ok"
+
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.intersect.metainfo.xml" >/dev/null ||
   fail "the installed metainfo does not validate"
 for page in intersect intersect-plot intersect-plot-view; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug and the
 # release build, the release build on the software 80-bit real (soft), the sanitizer build
-# (AddressSanitizer, UndefinedBehaviorSanitizer, leaks) and the cross-builds for aarch64,
+# (AddressSanitizer, UndefinedBehaviorSanitizer, leaks), the release build made with clang
+# (its arithmetic model stated as GCC's is) and the cross-builds for aarch64,
 # 32-bit ARM (armhf) and big-endian s390x under qemu-user, and for 64-bit Windows under
 # wine64; then builds the web pages and runs their browser tests in headless Chromium
 # (scripts/web-test.sh); then builds the Debian package and runs it unpacked
@@ -11,9 +12,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 
-for preset in debug release soft asan; do
+# The tests remove what they make: each build's suite runs in a temporary directory of its
+# own, which must be empty at the end.
+for preset in debug release soft asan clang; do
   echo "=== $preset build and tests"
-  cmake --workflow --preset "$preset"
+  scratch=$(mktemp -d)
+  TMPDIR="$scratch" cmake --workflow --preset "$preset"
+  left=$(find "$scratch" -mindepth 1 | head -n 5)
+  [[ -z "$left" ]] || { echo "the $preset tests left files behind:"; echo "$left"; exit 1; }
+  rmdir "$scratch"
 done
 for machine in aarch64 armhf s390x; do
   echo "=== $machine cross-build, tests under qemu-user"

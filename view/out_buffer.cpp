@@ -1,4 +1,4 @@
-// The writers' buffer and their one write loop.
+// The writers' buffer, and their writes through the platform's one write loop.
 #include "view/out_buffer.h"
 
 #include <algorithm>
@@ -6,19 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+
+#include "platform/system/write_all.h"
 
 bool write_all(int fd, std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(size_t(written));
-    }
-    return true;
+    const int failed = system_write_all(fd, bytes.data(), bytes.size());
+    if (failed) errno = failed == system_took_nothing ? ENOSPC : failed;
+    return failed == 0;
 }
 
 void out_buffer_start(int fd, std::string* text, OutBuffer& out)

@@ -28,6 +28,6 @@ inline void out_put(OutBuffer& out, char c)
 // A number as short as it stays exact to 1/100 (of a plotter unit, a point): no trailing
 // zeros, no "-0".
 void out_number(OutBuffer& out, double value);
-// Writes every byte to fd, again where the system writes part or is interrupted; false
-// with errno set when a write fails.
+// Writes every byte to fd through system_write_all; false with errno set when a write
+// fails (ENOSPC for a file that takes nothing more).
 bool write_all(int fd, std::string_view bytes);

@@ -1,7 +1,6 @@
 // The --info report. Lengths count the labels' strokes as well, laid out in the stroke font.
 #include "view/plot_info.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -13,15 +12,15 @@
 namespace {
 
 struct PenUse {
-    int strokes = 0;
+    long long strokes = 0;
     double length = 0;  // plotter units
 };
 
-double stroke_length(const PlotStroke& stroke)
+double polyline_length(const PlotterPoint* points, size_t count)
 {
     double length = 0;
-    for (size_t i = 1; i < stroke.points.size(); ++i)
-        length += std::hypot(stroke.points[i].x - stroke.points[i - 1].x, stroke.points[i].y - stroke.points[i - 1].y);
+    for (size_t i = 1; i < count; ++i)
+        length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
     return length;
 }
 
@@ -34,6 +33,16 @@ std::string format(const char* pattern, double a, double b = 0)
     return text;
 }
 
+// Whole minutes and seconds, rounded up; beyond what a plotter could ever run, a bound.
+std::string plotting_time(double seconds)
+{
+    constexpr double longest = 1e15;  // about 32 million years
+    if (!(seconds < longest)) return "more than 10^15 s";
+    const double whole = std::ceil(seconds);
+    const double minutes = std::floor(whole / 60);
+    return format("%.0f min %.0f s", minutes, whole - minutes * 60);
+}
+
 }  // namespace
 
 void write_plot_info(const PlotDrawing& drawing, std::string& out)
@@ -43,26 +52,28 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     std::map<int, PenUse> pens;
     for (const PlotStroke& stroke : drawing.strokes) {
         ++pens[stroke.pen].strokes;
-        pens[stroke.pen].length += stroke_length(stroke);
+        pens[stroke.pen].length += polyline_length(stroke.points.data(), stroke.points.size());
     }
     double up_travel = drawing.pen_up_travel;
     size_t characters = 0;
     std::map<int, int> label_pens;
-    LabelGlyphs glyphs;
-    PlotterPoint glyph[glyph_stroke_points];
-    int count = 0;
     for (const PlotLabel& label : drawing.labels) {
         characters += label.text.size();
         ++label_pens[label.pen];
-        // Walked a stroke at a time: a label of any length holds one glyph stroke.
+        // The glyphs one stroke at a time, as the writers walk them: a label of any length
+        // costs no memory here.
+        LabelGlyphs glyphs;
         label_glyphs_start(label, glyphs);
+        PlotterPoint points[glyph_stroke_points];
+        int count;
+        PenUse* use = nullptr;  // a label of spaces alone puts no pen on the sheet
         PlotterPoint at = label.origin;
-        PenUse& use = pens[label.pen];
-        while (next_glyph_stroke(glyphs, glyph, count)) {
-            ++use.strokes;
-            for (int i = 1; i < count; ++i) use.length += distance(glyph[i - 1], glyph[i]);
-            up_travel += distance(at, glyph[0]);
-            at = glyph[count - 1];
+        while (next_glyph_stroke(glyphs, points, count)) {
+            if (use == nullptr) use = &pens[label.pen];
+            ++use->strokes;
+            use->length += polyline_length(points, size_t(count));
+            up_travel += distance(at, points[0]);
+            at = points[count - 1];
         }
         up_travel += distance(
             at,
@@ -78,7 +89,7 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     double down_total = 0;
     for (const auto& [pen, use] : pens) {
         char line[160];
-        std::snprintf(line, sizeof line, "%3d  %-14s %-7s  %7d  %10.1f mm\n", pen, pen_colour_name(pen),
+        std::snprintf(line, sizeof line, "%3d  %-14s %-7s  %7lld  %10.1f mm\n", pen, pen_colour_name(pen),
                       pen_colour_hex(pen).c_str(), use.strokes, use.length / plotter_units_per_mm);
         out += line;
         down_total += use.length;
@@ -96,14 +107,17 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     out += "\n";
     out += "Pen changes: " + std::to_string(drawing.pen_changes) + "\n";
 
-    const bool speed_given = drawing.speed > 0;
-    const double speed_cm = speed_given ? drawing.speed : assumed_pen_speed;
+    // A VS of no speed (0 or below) is one the plotter ignores: it keeps its own speed.
+    const bool speed_taken = drawing.speed_given && drawing.speed > 0;
+    const double speed_cm = speed_taken ? drawing.speed : assumed_pen_speed;
     const double seconds =
         (down_total + up_travel) / plotter_units_per_mm / 10 / speed_cm + drawing.pen_changes * pen_change_seconds;
-    // Lengths of 10^40 mm are read as they are, but the time is a whole number of seconds.
-    const long whole = std::lround(std::ceil(std::min(seconds, 1e15)));
-    out += "Estimated plotting time: " + std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s, at " +
-           format("%g cm/s", speed_cm) + (speed_given ? " (the stream's VS)" : " (assumed: the stream sets no VS)") +
+    std::string speed_note = " (assumed: the stream sets no VS)";
+    if (speed_taken)
+        speed_note = " (the stream's VS)";
+    else if (drawing.speed_given)
+        speed_note = format(" (assumed: the stream's VS %g is no speed, and a plotter ignores it)", drawing.speed);
+    out += "Estimated plotting time: " + plotting_time(seconds) + ", at " + format("%g cm/s", speed_cm) + speed_note +
            " for pen-down and pen-up moves alike, and " + format("%g s", pen_change_seconds) + " per pen change\n";
     for (const std::string& warning : drawing.warnings) out += "Skipped: " + warning + "\n";
 }

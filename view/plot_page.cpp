@@ -5,12 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/screen/screen.h"
+#include "platform/base/palette.h"
 
 namespace {
-
-constexpr double plot_area_short = 7910;  // plotter units
-constexpr double plot_area_long = 10860;
 
 const char* const colour_names[16] = {
     "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",

@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr char esc = 0x1B;
-constexpr char etx = 0x03;
+constexpr char esc = char(plot_esc);
+constexpr char etx = char(plot_etx);
 constexpr double largest_number = 1073741823.0;  // HP-GL/2's coordinate range, ±2^30
 constexpr double pi = 3.14159265358979323846;
 
 // The A4 plot area in plotter units, short and long side: the default P1 and P2 span it.
-constexpr double area_short = 7910;
-constexpr double area_long = 10860;
+constexpr double area_short = plot_area_short;
+constexpr double area_long = plot_area_long;
 // A pen twice as wide as the plot area is long and high covers all of it from any point on
 // it: wider ones draw that wide. Characters beyond the plot area's long side cannot stand
 // on the sheet.
@@ -85,6 +85,7 @@ struct Reader {
 
     // The plotter's state; positions in plotter units.
     int pen = 1;
+    int holder = 0;  // the pen the plotter holds: none before the first SP
     bool pen_down = false;
     bool absolute = true;
     PlotterPoint position{0, 0};
@@ -721,7 +722,8 @@ bool rotate(Reader& r, std::string_view)
 
 bool velocity(Reader& r, std::string_view)
 {
-    if (!r.values.empty()) r.drawing.speed = r.values[0];
+    r.drawing.speed_given = !r.values.empty();
+    r.drawing.speed = r.values.empty() ? 0 : r.values[0];
     return true;
 }
 
@@ -729,10 +731,9 @@ bool select_pen(Reader& r, std::string_view)
 {
     int next = r.values.empty() ? 0 : int(r.values[0]);
     if (next < 0) return r.fail("not HP-GL/2: pen " + std::to_string(next) + " at offset " + std::to_string(r.at));
-    if (next != r.pen) {
-        r.in_stroke = false;
-        if (next != 0) ++r.drawing.pen_changes;
-    }
+    if (next != r.pen) r.in_stroke = false;
+    if (next != 0 && next != r.holder) ++r.drawing.pen_changes;
+    r.holder = next;
     r.pen = next;
     return true;
 }

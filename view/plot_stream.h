@@ -8,11 +8,8 @@
 #include <string_view>
 #include <vector>
 
-constexpr double plotter_units_per_mm = 40.0;
-constexpr double default_pen_width_mm = 0.35;  // PW without a width
-// SI without a size: the characters of the default size, in cm.
-constexpr double default_char_width_cm = 0.19;
-constexpr double default_char_height_cm = 0.27;
+#include "platform/base/plotter_format.h"
+
 // A label's characters stand in fixed cells: each moves on by 1.5 character widths.
 constexpr double label_advance_per_width = 1.5;
 
@@ -74,12 +71,13 @@ struct PlotDrawing {
     // The sheet as loaded, before RO: landscape for a plotter (a stream without PCL around
     // it) and for the PCL page orientation of ESC &l1O, portrait otherwise.
     bool landscape_sheet = false;
-    double speed = 0;  // VS: pen speed in cm/s, 0 when the stream sets none
+    double speed = 0;          // VS: pen speed in cm/s, as the stream gives it
+    bool speed_given = false;  // a VS with a speed; VS without one goes back to the plotter's own
     std::vector<PlotStroke> strokes;
     std::vector<PlotLabel> labels;
     std::vector<PlotFill> fills;        // drawn under the strokes
     double pen_up_travel = 0;           // plotter units moved with the pen up between strokes
-    int pen_changes = 0;                // SP to a pen other than the one in the holder
+    int pen_changes = 0;                // SP to a pen other than the one in the holder, empty at the start
     std::vector<std::string> warnings;  // one line per kind of command skipped
 };
 

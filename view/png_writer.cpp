@@ -105,6 +105,19 @@ bool solid_span(double ax, double ay, double dx, double dy, double length_square
     return low <= high;
 }
 
+// Whole numbers below and above, without a call of the library's floor and ceil (the
+// values are pixels, far inside int's range).
+int floor_int(double v)
+{
+    const int i = int(v);
+    return i - (v < i);
+}
+int ceil_int(double v)
+{
+    const int i = int(v);
+    return i + (v > i);
+}
+
 // The round-tipped line from a to b (pixels; a dot where they meet) of radius r.
 void draw_line(Band& band, double ax, double ay, double bx, double by, double r, const PenColour& colour)
 {
@@ -119,12 +132,11 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
     const double length_squared = dx * dx + dy * dy;
     const double length = std::sqrt(length_squared);
     const double inverse_length_squared = length_squared > 0 ? 1 / length_squared : 0;
-    const int first_row =
-        std::max({band.top, int(std::ceil(std::min(ay, by) - reach - 0.5)), int(std::floor(band.clip_top))});
-    const int last_row = std::min({band.top + band.rows - 1, int(std::floor(std::max(ay, by) + reach - 0.5)),
-                                   int(std::ceil(band.clip_bottom)) - 1});
-    const double box_left = std::max(std::min(ax, bx) - reach, std::floor(band.clip_left) + 0.5);
-    const double box_right = std::min(std::max(ax, bx) + reach, std::ceil(band.clip_right) - 0.5);
+    const int first_row = std::max({band.top, ceil_int(std::min(ay, by) - reach - 0.5), floor_int(band.clip_top)});
+    const int last_row =
+        std::min({band.top + band.rows - 1, floor_int(std::max(ay, by) + reach - 0.5), ceil_int(band.clip_bottom) - 1});
+    const double box_left = std::max(std::min(ax, bx) - reach, floor_int(band.clip_left) + 0.5);
+    const double box_right = std::min(std::max(ax, bx) + reach, ceil_int(band.clip_right) - 0.5);
     // Within reach of the line through a and b: a strip across each row, centred where the
     // line crosses the row (for a line not along the rows).
     const bool across_rows = std::fabs(dy) * 1e6 > length;
@@ -138,8 +150,8 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
             low = std::max(low, centre - half);
             high = std::min(high, centre + half);
         }
-        const int first = std::max(0, int(std::ceil(low - 0.5)));
-        const int last = std::min(band.width - 1, int(std::floor(high - 0.5)));
+        const int first = std::max(0, ceil_int(low - 0.5));
+        const int last = std::min(band.width - 1, floor_int(high - 0.5));
         const double row_clip =
             row >= band.whole_top && row <= band.whole_bottom ? 1 : overlap(row, band.clip_top, band.clip_bottom);
         uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
@@ -147,13 +159,22 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
         int solid_first = last + 1, solid_last = last;
         double solid_low, solid_high;
         if (r >= solid_span_radius && solid_span(ax, ay, dx, dy, length_squared, r - 0.5, cy, solid_low, solid_high)) {
-            solid_first = std::max(first, int(std::ceil(solid_low - 0.5)));
-            solid_last = std::min(last, int(std::floor(solid_high - 0.5)));
+            solid_first = std::max(first, ceil_int(solid_low - 0.5));
+            solid_last = std::min(last, floor_int(solid_high - 0.5));
             if (solid_first > solid_last) solid_first = last + 1, solid_last = last;
         }
         for (int x = first; x <= last; ++x) {
             if (x == solid_first) {
+                // Wholly inside the pen and the clip: the ink itself (what blend gives at 256).
+                const int store_first = std::max(x, band.whole_left),
+                          store_last = std::min(solid_last, band.whole_right);
                 for (; x <= solid_last; ++x) {
+                    if (row_clip == 1 && x == store_first && store_first <= store_last) {
+                        uint8_t* pixel = pixels + size_t(x) * 3;
+                        for (; x <= store_last; ++x, pixel += 3)
+                            pixel[0] = colour.r, pixel[1] = colour.g, pixel[2] = colour.b;
+                        if (x > solid_last) break;
+                    }
                     double clip = row_clip;
                     if (x < band.whole_left || x > band.whole_right)
                         clip *= overlap(x, band.clip_left, band.clip_right);
@@ -323,24 +344,17 @@ bool write_png(png_structp png, png_infop info, Band& band, const PlotDrawing& d
     return true;
 }
 
-}  // namespace
-
-bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error)
+// The band for the image at dpi, its rows and its cover found: false where there is no
+// image. band.rgb is the caller's, band.rows rows of the image's width.
+bool band_set_up(const PlotDrawing& drawing, const PlotPage& page, double dpi, Band& band, int& height)
 {
     const double pixels_per_mm = dpi / 25.4;
-    const int width = int(std::lround(page.width_mm * pixels_per_mm));
-    const int height = int(std::lround(page.height_mm * pixels_per_mm));
-    if (width <= 0 || height <= 0) {
-        error = "no image at this resolution";
-        return false;
-    }
-    auto band_holder = std::make_unique<Band>();
-    Band& band = *band_holder;
+    int width;
+    plot_image_size(page, dpi, width, height);
+    if (width <= 0 || height <= 0) return false;
     band.table_radius = -1;
     band.width = width;
     band.rows = int(std::clamp(band_bytes / (size_t(width) * 3), size_t(1), size_t(height)));
-    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(width) * 3);
-    band.rgb = rgb.data();
     const double scale = pixels_per_mm / plotter_units_per_mm;
     const double margin = ink_margin_of(drawing, page);
     band.clip_left = page.area_left_mm * pixels_per_mm - margin * scale;
@@ -360,6 +374,30 @@ bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi
     if (2 * (margin * scale - 0.5) >= std::min(seen_width, seen_height) - 2)
         draw_band(band, drawing, page, pixels_per_mm, true);
 
+    return true;
+}
+
+}  // namespace
+
+void plot_image_size(const PlotPage& page, double dpi, int& width, int& height)
+{
+    const double pixels_per_mm = dpi / 25.4;
+    width = int(std::lround(page.width_mm * pixels_per_mm));
+    height = int(std::lround(page.height_mm * pixels_per_mm));
+}
+
+bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error)
+{
+    auto band_holder = std::make_unique<Band>();
+    Band& band = *band_holder;
+    int height;
+    if (!band_set_up(drawing, page, dpi, band, height)) {
+        error = "no image at this resolution";
+        return false;
+    }
+    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
+    band.rgb = rgb.data();
+
     PngSink sink{fd, 0};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -371,4 +409,31 @@ bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi
     png_destroy_write_struct(&png, &info);
     if (!written) error = sink.error_number ? std::strerror(sink.error_number) : "the PNG could not be made";
     return written;
+}
+
+bool draw_plot_part(const PlotDrawing& drawing, const PlotPage& page, double dpi, int left, int top, int width,
+                    int height, uint32_t* pixels)
+{
+    auto band_holder = std::make_unique<Band>();
+    Band& band = *band_holder;
+    int image_height;
+    if (!band_set_up(drawing, page, dpi, band, image_height) || left < 0 || top < 0 || width < 1 || height < 1 ||
+        width > band.width - left || height > image_height - top)
+        return false;
+    // Whole rows of the image, as the PNG's bands hold them: a pixel's ink depends on its
+    // row and column alone, not on the band it is drawn in.
+    std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
+    band.rgb = rgb.data();
+    for (int row = 0; row < height; row += band.rows) {
+        band.top = top + row;
+        band.rows = std::min(band.rows, height - row);
+        draw_band(band, drawing, page, dpi / 25.4, false);
+        for (int y = 0; y < band.rows; ++y) {
+            const uint8_t* from = band.rgb + (size_t(y) * size_t(band.width) + size_t(left)) * 3;
+            uint32_t* to = pixels + size_t(row + y) * size_t(width);
+            for (int x = 0; x < width; ++x, from += 3)
+                to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+        }
+    }
+    return true;
 }

@@ -10,3 +10,11 @@
 // Writes the picture at dpi dots per inch (its pHYs says so) to the open file descriptor
 // fd. False, with the reason in error, when the image cannot be made or a write fails.
 bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi, int fd, std::string& error);
+
+// The image's size in pixels at dpi.
+void plot_image_size(const PlotPage& page, double dpi, int& width, int& height);
+// The part of the image at dpi whose top-left pixel is (left, top), width x height pixels
+// of 0x00RRGGBB row by row: the PNG's own pixels there, which the window shows. False when
+// the part is not inside the image. Memory: a band of the PNG's, whatever the part.
+bool draw_plot_part(const PlotDrawing& drawing, const PlotPage& page, double dpi, int left, int top, int width,
+                    int height, uint32_t* pixels);

@@ -1,11 +1,11 @@
 // The contract of a screen backend: the five hooks and the one constant that a backend
-// supplies and that the screen core and the console use. Exactly one backend is linked into a program (memory,
-// window, canvas; stub/ is the one to copy for a new one); nothing is registered at run
-// time. The core owns the framebuffer (platform/screen/screen.h): it draws every pixel, and
-// a backend only shows it. Keys reach the program through the keyboard buffer
-// (platform/screen/keyboard.h), which a backend fills from its own events, with the key
-// table of platform/screen/keymap.h where its keys are physical keys. docs/porting.md tells
-// how to add a backend.
+// supplies and that the screen core and the console use. Exactly one backend is linked
+// into a program (memory, window, win32, canvas; stub/ is the one to copy for a new one);
+// nothing is registered at run time. The core owns the framebuffer
+// (platform/screen/screen.h): it draws every pixel, and a backend only shows it. Keys
+// reach the program through the keyboard buffer (platform/screen/keyboard.h), which a
+// backend fills from its own events, with the key table of platform/screen/keymap.h where
+// its keys are physical keys. docs/porting.md tells how to add a backend.
 //
 // The system's floating-point traps are unmasked while the hooks run (division by zero,
 // overflow and invalid operation of the program's own arithmetic are its run-time errors

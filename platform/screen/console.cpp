@@ -27,7 +27,7 @@ namespace {
 [[noreturn]] void end_on_break()
 {
     record_line("ctrl_break");
-    runtime_write_all(1, "^C\n", 3);
+    system_write_all(1, "^C\n", 3);
     runtime_halt(255);
 }
 
@@ -60,7 +60,7 @@ uint8_t console_read_key()
 void console_clear_screen()
 {
     record_line("clear_screen");
-    if (isatty(runtime_standard_fd(1))) runtime_write_all(1, "\x1b[H\x1b[2J", 7);
+    if (isatty(runtime_standard_fd(1))) system_write_all(1, "\x1b[H\x1b[2J", 7);
 }
 
 namespace {
@@ -68,8 +68,8 @@ namespace {
 int console_put(std::string_view head, std::string_view text, std::string_view end)
 {
     const int fd = runtime_standard_fd(1);
-    int err = runtime_write_all(fd, text.data(), text.size());
-    if (err == 0) err = runtime_write_all(fd, end.data(), end.size());
+    int err = system_write_all(fd, text.data(), text.size());
+    if (err == 0) err = system_write_all(fd, end.data(), end.size());
     const int number = err == 0 ? 0 : runtime_io_error_number(err, true);
     if (number != 0) runtime_note_failure(number, {"cannot write to standard output: ", runtime_reason(err)});
     record_quoted_line(head, text, record_error_tail(number).text);

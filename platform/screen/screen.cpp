@@ -1,4 +1,4 @@
-// The screen's shared core: the framebuffer, the palette and the graphics operations of
+// The screen's shared core: the framebuffer and the graphics operations of
 // platform/screen/graph.h. Backends only show the framebuffer and fill the keyboard buffer.
 #include "platform/screen/screen.h"
 
@@ -17,13 +17,6 @@
 
 Framebuffer screen_framebuffer;
 ScreenTexts screen_texts;
-
-const PaletteEntry screen_palette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 namespace {
 
@@ -79,7 +72,7 @@ void require_graphics(const CallLine& call, std::string_view text = {}, bool has
     else
         record_line(head);
     static const char message[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
-    runtime_write_all(1, message, sizeof message - 1);
+    system_write_all(1, message, sizeof message - 1);
     runtime_say_failure(runtime_graphics_stop);  // why, as the backend found it
     runtime_halt(1);
 }
@@ -298,6 +291,10 @@ void graph_clear()
 // Colour numbers beyond the palette wrap to its 16 entries.
 void graph_set_color(int16_t color)
 {
+    if (graph.started && !record_active()) {  // no log line to make, no stop to report
+        graph.color = uint8_t(color & max_color);
+        return;
+    }
     const CallLine call = call_line("set_color %d", color);
     require_graphics(call);
     graph.color = uint8_t(color & max_color);
@@ -325,6 +322,10 @@ void graph_line_to(int16_t x, int16_t y)
 
 void graph_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 {
+    if (graph.started && !record_active()) {  // no log line to make, no stop to report
+        draw_line(x1, y1, x2, y2);
+        return;
+    }
     const CallLine call = call_line("line %d %d %d %d", x1, y1, x2, y2);
     require_graphics(call);
     draw_line(x1, y1, x2, y2);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/base/palette.h"
+
 constexpr int screen_width = 640;
 constexpr int screen_height = 480;
 
@@ -15,11 +17,7 @@ struct Framebuffer {
 
 extern Framebuffer screen_framebuffer;
 
-// RGB of the 16 colour indices (0 black, 1 blue, ..., 8 dark grey, ..., 15 white).
-struct PaletteEntry {
-    uint8_t r, g, b;
-};
-extern const PaletteEntry screen_palette[16];
+// The palette, screen_palette, is platform/base/palette.h.
 
 // The texts drawn since graphics started or the screen was last cleared, in drawing
 // order: what a backend can offer beside the pixels (the web page hands them to

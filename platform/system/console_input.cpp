@@ -52,7 +52,7 @@ ssize_t read_some(int fd, char* into, size_t count, int flags_for_recv = -1)
         if (errno == EINTR && runtime_break_came()) return -EINTR;  // the terminal's Ctrl+C
         if (errno == EINTR) continue;
         if (errno != EAGAIN) return -errno;
-        runtime_wait_ready(fd, POLLIN);
+        system_wait_ready(fd, POLLIN);
     }
 }
 
@@ -87,7 +87,7 @@ int read_line_from_pipe(int fd, LineReader& r)
         ssize_t n = tee(fd, peek[1], read_chunk, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            runtime_wait_ready(fd, POLLIN);
+            system_wait_ready(fd, POLLIN);
             continue;
         }
         if (n < 0) {

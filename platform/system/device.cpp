@@ -99,7 +99,7 @@ int device_write(Device& dev, const uint8_t* bytes, size_t count)
     }
     if (result == 0) {
         const int err = device_system_write(dev.fd, bytes, count, dev.kind == DeviceKind::character);
-        if (err == runtime_took_nothing) {
+        if (err == system_took_nothing) {
             result = note_failure(dev.port >= 0 ? 162 : 101, "cannot write to", dev, 0);  // a file: the disk is full
         } else if (err != 0) {
             result = note_failure(dev.port >= 0 ? runtime_device_error_number(err) : runtime_io_error_number(err, true),

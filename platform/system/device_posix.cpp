@@ -70,7 +70,7 @@ int device_system_open_port(const char* path, int& fd)
 int device_system_write(int fd, const uint8_t* bytes, size_t count, bool character)
 {
     if (character) hold_pipe_signal();
-    return runtime_write_all(fd, bytes, count);
+    return system_write_all(fd, bytes, count);
 }
 
 int device_system_close(int fd) { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
@@ -86,6 +86,6 @@ void device_hand_over_at_signal(const Device& dev, const uint8_t* bytes, size_t 
 {
     if (dev.fd < 0 || dev.kind == DeviceKind::closed) return;
     signal(SIGPIPE, SIG_IGN);  // the program ends by its own signal, not by this one
-    runtime_write_all(dev.fd, bytes, count);
+    system_write_all(dev.fd, bytes, count);
     if (dev.fd > STDERR_FILENO) ::close(dev.fd);
 }

@@ -22,7 +22,7 @@ int device_system_open_null(int& fd);
 int device_system_create_file(const char* name, int& fd, bool& character);
 // A port reached at its first write; the open does not wait for a carrier or a reader.
 int device_system_open_port(const char* path, int& fd);
-// All count bytes (runtime_write_all), to a character device or a file.
+// All count bytes (system_write_all), to a character device or a file.
 int device_system_write(int fd, const uint8_t* bytes, size_t count, bool character);
 // Closes fd (above the standard ones); 0 or the error code.
 int device_system_close(int fd);

@@ -112,7 +112,7 @@ void record_quoted_line(std::string_view head, std::string_view text, std::strin
 
 void record_flush()
 {
-    if (record.fd > 0 && record.used > 0) runtime_write_all(record.fd, record.buffer, record.used);
+    if (record.fd > 0 && record.used > 0) system_write_all(record.fd, record.buffer, record.used);
     record.used = 0;
 }
 

@@ -158,8 +158,8 @@ int runtime_io_error_number(int err, bool writing)
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-    case runtime_took_nothing: return 101;  // disk write error
-    case EBADF: return 103;                 // file not open
+    case system_took_nothing: return 101;  // disk write error
+    case EBADF: return 103;                // file not open
     case ENXIO:
     case ENODEV: return 152;              // drive not ready
     default: return writing ? 160 : 161;  // device write fault, device read fault

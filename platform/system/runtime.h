@@ -21,8 +21,9 @@ constexpr int runtime_graphics_stop = -1;
 
 // What failed, in the terms of the system, for the line on standard error that goes with
 // a stop: noted where the failure is found, with the stop it leads to (its run-time error
-// number, or runtime_graphics_stop); the parts are joined as they stand and cut at 511
-// bytes. A later note replaces it.
+// number, or runtime_graphics_stop); the parts are joined, each control character in them
+// written as \xNN (a line end as \x0a) so that the line stays one line whatever a file
+// name or the environment holds, and cut at 512 bytes. A later note replaces it.
 void runtime_note_failure(int stop, std::initializer_list<std::string_view> parts);
 // The operating system's words for an errno value ("No such file or directory").
 const char* runtime_reason(int err);

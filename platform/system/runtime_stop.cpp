@@ -8,6 +8,7 @@
 #include "platform/system/record.h"
 #include "platform/system/runtime.h"
 #include "platform/system/write_all.h"
+#include "platform/system/write_escaped.h"
 
 namespace {
 
@@ -27,6 +28,20 @@ void append(char* buffer, size_t capacity, size_t& len, std::string_view text)
     if (n == 0) return;  // an empty part may have no data at all
     std::memcpy(buffer + len, text.data(), n);
     len += n;
+}
+
+// Appends text as append does, each control character as \xNN (escaped_char), so that a
+// note stays one line and sends the terminal nothing, whatever a file name or the
+// environment holds; an escape that does not fit whole is cut.
+void append_escaped(char* buffer, size_t capacity, size_t& len, std::string_view text)
+{
+    for (const char c : text) {
+        char shown[4];
+        const size_t n = escaped_char(c, shown);
+        if (capacity - len < n) return;
+        std::memcpy(buffer + len, shown, n);
+        len += n;
+    }
 }
 
 // A stop's own words, where no note was made for it: the floating-point faults, found by
@@ -52,7 +67,7 @@ void runtime_note_failure(int stop, std::initializer_list<std::string_view> part
     failure_note.stop = stop;
     failure_note.len = 0;
     for (const std::string_view part : parts)
-        append(failure_note.text, sizeof failure_note.text, failure_note.len, part);
+        append_escaped(failure_note.text, sizeof failure_note.text, failure_note.len, part);
 }
 
 void runtime_say_failure(int stop)
@@ -66,7 +81,7 @@ void runtime_say_failure(int stop)
     else
         say_stop(stop, line, sizeof line - 1, len);
     line[len++] = '\n';
-    runtime_write_all(2, line, len);
+    system_write_all(2, line, len);
 }
 
 void runtime_error(int number, const void* address)
@@ -89,7 +104,7 @@ void runtime_error(int number, const void* address)
         location[i] = hex[segment >> (12 - 4 * i) & 15];
         location[5 + i] = hex[code >> (12 - 4 * i) & 15];
     }
-    runtime_write_all(1, text, sizeof text - 1);
+    system_write_all(1, text, sizeof text - 1);
     runtime_say_failure(number);
     // The log is no exit procedure of the program: it is kept complete on this stop too.
     char log_line[] = "runtime_error NNN SSSS:OOOO";

@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <unistd.h>
 
-void runtime_wait_ready(int fd, short events)
+void system_wait_ready(int fd, short events)
 {
     pollfd p{fd, events, 0};
     while (poll(&p, 1, -1) < 0 && errno == EINTR) {}
 }
 
-int runtime_write_all(int fd, const void* data, size_t count)
+int system_write_all(int fd, const void* data, size_t count)
 {
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
@@ -19,12 +19,12 @@ int runtime_write_all(int fd, const void* data, size_t count)
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN) {
-                runtime_wait_ready(fd, POLLOUT);
+                system_wait_ready(fd, POLLOUT);
                 continue;
             }
             return errno;
         }
-        if (n == 0) return runtime_took_nothing;
+        if (n == 0) return system_took_nothing;
         p += n;
         count -= size_t(n);
     }

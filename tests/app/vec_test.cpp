@@ -4,7 +4,6 @@
 #include <random>
 
 #include "app/intersect.h"
-#include "app/nearly_zero.h"
 #include "app/vec.h"
 #include "tests/support/ext_math.h"
 #include "tests/support/mpfr_ref.h"
@@ -96,24 +95,6 @@ TEST(PointOnLine, ZeroParameterGivesThePointExactly)
     Vec2 r;
     point_on_line(l, 0.0_ext, r);
     EXPECT_TRUE(same_bits(r.x, l.point.x) && same_bits(r.y, l.point.y));
-}
-
-TEST(NearlyZero, IsStrict)
-{
-    const struct {
-        Extended a, eps;
-        bool expected;
-    } cases[] = {
-        {0.0001_ext, 0.0001_ext, false},
-        {-0.00009_ext, 0.0001_ext, true},
-        {0, 0.0001_ext, true},
-        {0, extended_from_bits({false, 0x0C17, 0x9C3D73864F3805C0}) /* 1e-4000 */, true},
-        {0, 0, false},
-        {-0.0001_ext, 0.0001_ext, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(nearly_zero(c.a, c.eps), c.expected) << double(c.a) << " " << double(c.eps);
-    }
 }
 
 TEST(VecArithmetic, AgreesBitForBitWithMpfr)

@@ -12,7 +12,9 @@
 #include <cstdio>
 
 #include "tests/e2e/memory_picture.h"
+#include "tests/e2e/plot_window.h"
 #include "tests/e2e/x_session.h"
+#include "tests/view/plot_corpus.h"
 
 namespace {
 
@@ -302,6 +304,111 @@ TEST_F(WaylandProgram, WindowWithoutSurfaceIsTheGraphicsError)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
     EXPECT_EQ(r.err.rfind("intersect: cannot show the picture: the window has no surface to draw in", 0), 0u) << r.err;
+}
+
+// The viewer's window in the Wayland session: the compositor's output holds, pixel for
+// pixel, the viewer's PNG at the scale of each frame, fitted and at true size; the title
+// it asks for names the plot and its app_id is the desktop entry's name (the client's
+// requests, as libwayland logs them); q ends it.
+class WaylandPlotWindow : public WaylandProgram {
+protected:
+    std::string err;
+    PlotFrame frame;
+    size_t frames_seen = 0;
+
+    // The output holds the frame's window somewhere, within the limit.
+    bool output_shows_the_frame(Seconds limit)
+    {
+        RgbImage expected;
+        const std::string png = session.runtime_dir + "-expected.png";
+        const bool made = expected_window(INTERSECT_PLOT_VIEW_PATH, plot, frame, png, expected);
+        unlink(png.c_str());
+        if (!made) return false;
+        // A pixel to find the window by: the first of the sheet's ink, or its middle.
+        size_t mark = size_t(expected.height / 2) * size_t(expected.width) + size_t(expected.width / 2);
+        for (size_t i = 0; i < expected.rgb.size(); ++i)
+            if (expected.rgb[i] != plot_window_background && expected.rgb[i] != 0xffffff) {
+                mark = i;
+                break;
+            }
+        const int mark_x = int(mark % size_t(expected.width)), mark_y = int(mark / size_t(expected.width));
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            RgbImage shot;
+            if (session.screenshot(shot))
+                for (int y = 0; y + expected.height <= shot.height; ++y)
+                    for (int x = 0; x + expected.width <= shot.width; ++x)
+                        if (shot.rgb[size_t(y + mark_y) * size_t(shot.width) + size_t(x + mark_x)] ==
+                                expected.rgb[mark] &&
+                            pixels_differing(shot.rgb, shot.width, shot.height, expected, x, y) == 0)
+                            return true;
+            usleep(100000);
+        }
+        return false;
+    }
+
+    bool next_frame()
+    {
+        if (!wait_for_frame(program, err, frames_seen, frame)) return false;
+        frames_seen = plot_frames(err).size();
+        return true;
+    }
+
+    std::string plot = INTERSECT_SOURCE_DIR_PATH "/tests/golden/intersect-plot-o0.plt";
+};
+
+TEST_F(WaylandPlotWindow, ShowsTheViewersPngFittedAndAtTrueSizeTitledWithThePlot)
+{
+    std::vector<std::string> env = session.program_env();
+    env.push_back("INTERSECT_PLOT_VIEW_TRACE=1");
+    env.push_back("WAYLAND_DEBUG=client");
+    // A copy under another name: the app_id is the desktop entry's, not the file's (SDL's
+    // own choice).
+    const std::string entry = desktop_entry_name(INTERSECT_SOURCE_DIR_PATH "/app/desktop/intersect-plot-view.desktop");
+    ASSERT_EQ(entry, "intersect-plot-view");
+    const std::string copy = session.runtime_dir + "/plot-viewer";
+    ASSERT_TRUE(copy_program(INTERSECT_PLOT_VIEW_PATH, copy));
+    program = spawn(copy, {plot}, env);
+    ASSERT_TRUE(next_frame()) << err.substr(0, 2000);
+    EXPECT_TRUE(output_shows_the_frame(Seconds(30))) << "fitted, at dpi " << frame.dpi;
+    EXPECT_NE(err.find(".set_title(\"" + plot + " - intersect-plot-view\")"), std::string::npos);
+    EXPECT_NE(err.find(".set_app_id(\"" + entry + "\")"), std::string::npos);
+    for (const char* key : {"1", "plus"}) {
+        SCOPED_TRACE(key);
+        const std::string dpi = frame.dpi;
+        ASSERT_EQ(session.xdotool({"key", key}), 0);
+        ASSERT_TRUE(next_frame());
+        EXPECT_NE(frame.dpi, dpi);
+        EXPECT_TRUE(output_shows_the_frame(Seconds(30))) << "at dpi " << frame.dpi;
+    }
+    ASSERT_EQ(session.xdotool({"key", "q"}), 0);
+    const ChildEnd r = end();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+// A stream another program writes (gnuplot's PCL 5, tests/view/plot_corpus.h), made here:
+// read without a skipped command and shown as the viewer's PNG, fitted and zoomed in.
+TEST_F(WaylandPlotWindow, ShowsAStreamGnuplotWritesAsTheViewersPng)
+{
+    const plot_corpus::CorpusCase c = plot_corpus::corpus_case("gnuplot-pcl5");
+    ASSERT_STREQ(c.name, "gnuplot-pcl5");
+    const std::string missing = plot_corpus::missing_tools(c);
+    if (!missing.empty()) GTEST_SKIP() << missing << " not installed";
+    const ProcessResult made = plot_corpus::run_script(session.runtime_dir, c.stream, "");
+    ASSERT_EQ(made.status, 0) << made.err;
+    plot = session.runtime_dir + "/stream.plt";
+    std::vector<std::string> env = session.program_env();
+    env.push_back("INTERSECT_PLOT_VIEW_TRACE=1");
+    program = spawn(INTERSECT_PLOT_VIEW_PATH, {plot}, env);
+    ASSERT_TRUE(next_frame()) << err.substr(0, 2000);
+    EXPECT_EQ(err.find("skipped"), std::string::npos) << err;
+    EXPECT_TRUE(output_shows_the_frame(Seconds(30))) << "fitted, at dpi " << frame.dpi;
+    ASSERT_EQ(session.xdotool({"key", "plus"}), 0);
+    ASSERT_TRUE(next_frame());
+    EXPECT_TRUE(output_shows_the_frame(Seconds(30))) << "at dpi " << frame.dpi;
+    ASSERT_EQ(session.xdotool({"key", "q"}), 0);
+    EXPECT_EQ(end().status, 0);
 }
 
 }  // namespace

@@ -102,35 +102,6 @@ int press(const std::string& display, Window w, const std::string& keys)
     return finish(xdotool, Seconds(20)).status;
 }
 
-// The window's icon as the desktop reads it (_NET_WM_ICON: width, height, then ARGB
-// pixels row by row), as 0xRRGGBB with the alpha apart; false without one.
-bool window_icon_of(Display* x, Window w, RgbImage& icon, bool& opaque)
-{
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    const Atom name = XInternAtom(x, "_NET_WM_ICON", False);
-    if (XGetWindowProperty(x, w, name, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
-            Success ||
-        !data)
-        return false;
-    const unsigned long* items = reinterpret_cast<unsigned long*>(data);  // 32-bit items come as longs
-    bool ok = format == 32 && count >= 2 && count == 2 + items[0] * items[1];
-    if (ok) {
-        icon.width = int(items[0]);
-        icon.height = int(items[1]);
-        icon.rgb.resize(count - 2);
-        opaque = true;
-        for (unsigned long i = 2; i < count; ++i) {
-            icon.rgb[i - 2] = uint32_t(items[i] & 0xFFFFFF);
-            opaque = opaque && (items[i] >> 24 & 0xFF) == 0xFF;
-        }
-    }
-    XFree(data);
-    return ok;
-}
-
 class WindowProgram : public ::testing::Test {
 protected:
     XServer server;
@@ -391,6 +362,12 @@ TEST(NoDisplay, GraphicsDoesNotStartAndSaysWhy)
 {
     char runtime_dir[] = "/tmp/intersect-runtime-XXXXXX";
     ASSERT_NE(mkdtemp(runtime_dir), nullptr);
+    // libwayland's words on a socket path longer than a socket's address takes, as much
+    // of them as 255 bytes hold.
+    const std::string long_socket_words = ("no display: SDL's video driver wayland did not start: " +
+                                           ("socket path \"" + std::string(runtime_dir) + "/" + std::string(300, 'w') +
+                                            "\" plus null terminator exceeds 108 bytes")
+                                               .substr(0, 255));
     const struct {
         const char* what;
         std::vector<std::string> env;
@@ -409,6 +386,22 @@ TEST(NoDisplay, GraphicsDoesNotStartAndSaysWhy)
          {"SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR"},
          "no display: SDL's video driver wayland did not start: XDG_RUNTIME_DIR is invalid or not set in the "
          "environment."},
+        // The library's words fill the room they are held in: cut to the line's room.
+        {"SDL's Wayland driver asked for, a display name of 300 characters",
+         {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + std::string(300, 'w'),
+          std::string("XDG_RUNTIME_DIR=") + runtime_dir},
+         long_socket_words},
+        // Whatever the environment holds, the message is one line and sends the terminal
+        // no control character: each is written as \xNN.
+        {"an X display name with a line end and an escape sequence",
+         {"DISPLAY=:65000\n\x1b[2J"},
+         "no display: cannot connect to the X display :65000\\x0a\\x1b[2J"},
+        {"a Wayland display name with a line end",
+         {"WAYLAND_DISPLAY=no-such\nsecond line", std::string("XDG_RUNTIME_DIR=") + runtime_dir},
+         "no display: cannot connect to the Wayland display no-such\\x0asecond line"},
+        {"a video driver name with a line end",
+         {"SDL_VIDEODRIVER=no\rsuch\n"},
+         "no display: SDL's video driver no\\x0dsuch\\x0a did not start: no\\x0dsuch\\x0a not available"},
     };
     for (const auto& c : cases) {
         const auto started = Clock::now();
@@ -421,6 +414,44 @@ TEST(NoDisplay, GraphicsDoesNotStartAndSaysWhy)
         EXPECT_LT(seconds, 5.0) << c.what;
     }
     rmdir(runtime_dir);
+}
+
+// An X authority file of one MIT-MAGIC-COOKIE-1 entry for any display (family "wild").
+std::string authority_entry(const std::string& cookie)
+{
+    const auto counted = [](const std::string& field) {
+        return std::string{char(field.size() >> 8), char(field.size() & 0xFF)} + field;
+    };
+    return std::string("\xFF\xFF") + counted("") + counted("") + counted("MIT-MAGIC-COOKIE-1") + counted(cookie);
+}
+
+// An X server that answers and refuses the program (no cookie, a wrong cookie): one line,
+// which says that the display refused the connection in the server's own words, and none
+// of Xlib's lines before it.
+TEST(NoDisplay, RefusedConnectionIsOneLine)
+{
+    const std::string server_authority = temp_path("server-authority");
+    const std::string wrong_authority = temp_path("wrong-authority");
+    ASSERT_TRUE(write_file(server_authority, authority_entry(std::string(16, 'k'))));
+    ASSERT_TRUE(write_file(wrong_authority, authority_entry(std::string(16, 'x'))));
+    XServer server;
+    ASSERT_TRUE(server.start("640x480x24", server_authority)) << "Xvfb did not start";
+    const struct {
+        const char* what;
+        std::string authority;
+        std::string reason;
+    } cases[] = {
+        {"no cookie", "/nonexistent", "Authorization required, but no authorization protocol specified"},
+        {"a wrong cookie", wrong_authority, "Invalid MIT-MAGIC-COOKIE-1 key"},
+    };
+    for (const auto& c : cases) {
+        Child program = spawn(intersect, {}, {"DISPLAY=" + server.display, "XAUTHORITY=" + c.authority});
+        const ChildEnd r = finish(program, Seconds(20));
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.out, bgi_error) << c.what;
+        EXPECT_EQ(r.err, "intersect: the X display " + server.display + " refused the connection: " + c.reason + "\n")
+            << c.what;
+    }
 }
 
 // A driver that shows nothing, asked for on purpose, starts graphics; the program then

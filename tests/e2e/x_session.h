@@ -4,6 +4,7 @@
 // nothing started here outlives the test: see tests/support/run_process.h.
 #pragma once
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/png_read.h"
 #include "tests/support/run_process.h"
 
 using Clock = std::chrono::steady_clock;
@@ -183,7 +185,9 @@ struct XServer {
     std::string display;  // ":N"
     Display* x = nullptr;
 
-    bool start(const std::string& screen)
+    // With an authority file the server admits only the clients with its cookie: the test
+    // then holds no connection of its own.
+    bool start(const std::string& screen, const std::string& authority_file = {})
     {
         int ready[2];
         if (pipe(ready) != 0) return false;
@@ -194,8 +198,9 @@ struct XServer {
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(ready[1]);
+            const char* auth = authority_file.empty() ? nullptr : "-auth";  // the list ends here without one
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+                   "-noreset", auth, authority_file.c_str(), static_cast<char*>(nullptr));
         });
         close(ready[1]);
         server = Child(pid, ready[0]);
@@ -212,6 +217,7 @@ struct XServer {
         }
         if (number.find('\n') == std::string::npos) return false;
         display.assign(1, ':').append(number, 0, number.find('\n'));
+        if (!authority_file.empty()) return true;
         x = XOpenDisplay(display.c_str());
         // A window that goes away while it is read is a failed read, not the test's end.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -311,4 +317,33 @@ inline void send_delete_window(Display* x, Window w)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, w, False, NoEventMask, &event);
     XFlush(x);
+}
+
+// The window's icon as the desktop reads it (_NET_WM_ICON: width, height, then ARGB
+// pixels row by row), as 0xRRGGBB with the alpha apart; false without one.
+inline bool window_icon_of(Display* x, Window w, RgbImage& icon, bool& opaque)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom name = XInternAtom(x, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(x, w, name, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+        return false;
+    const unsigned long* items = reinterpret_cast<unsigned long*>(data);  // 32-bit items come as longs
+    bool ok = format == 32 && count >= 2 && count == 2 + items[0] * items[1];
+    if (ok) {
+        icon.width = int(items[0]);
+        icon.height = int(items[1]);
+        icon.rgb.resize(count - 2);
+        opaque = true;
+        for (unsigned long i = 2; i < count; ++i) {
+            icon.rgb[i - 2] = uint32_t(items[i] & 0xFFFFFF);
+            opaque = opaque && (items[i] >> 24 & 0xFF) == 0xFF;
+        }
+    }
+    XFree(data);
+    return ok;
 }

@@ -6,7 +6,8 @@
 // Mode even: each value is 10 bytes, significand (8), exponent offset (signed), sign, so
 // the values lie between 2^-192 and 2^128 and all checks apply. Mode odd: each value is an
 // arbitrary finite 80-bit encoding, the rectangle as given (possibly inverted); only the
-// end of the loop and, without overflow, a result inside the rectangle are checked.
+// end of the loop and, without overflow, a result inside the rectangle are checked. The
+// floating-point traps are on while the segment is cut.
 #include <mpfr.h>
 
 #include <cfenv>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fenv.h>  // feenableexcept
 
 #include "plot/clip.h"
 
@@ -144,7 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Vec2 q1 = v[0], q2 = v[1];
     bool visible = false;
     std::feclearexcept(FE_ALL_EXCEPT);
+    // The traps on, as in the program: a division the cut makes outside the branch that
+    // guards it (a compiler that moves it there) ends the run with SIGFPE, a finding. No
+    // finite segment makes the cut divide by zero; scaled values cannot overflow either.
+    feenableexcept(scaled ? FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID : FE_DIVBYZERO);
     clip_segment(q1, q2, rect, visible);  // a loop that does not end is the fuzzer's timeout
+    fedisableexcept(FE_ALL_EXCEPT);
     const bool exact_run = !std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
     if (!exact_run) return 0;
     if (visible && !(inside(q1, rect) && inside(q2, rect))) fail("a visible result lies outside", v, q1, q2);

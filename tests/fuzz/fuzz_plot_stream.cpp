@@ -1,10 +1,7 @@
 // The viewer's reader of the HP-GL/2 stream on any bytes: it accepts or refuses with a
 // reason, never crashes or hangs; what it accepts the SVG writer and the --info report
 // draw whole, every stroke with a point at least, every piece of ink and fill handed to the
-// writers finite.
-#include <fcntl.h>
-#include <unistd.h>
-
+// writers finite (the writers themselves are fuzz_plot_writers's).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +9,6 @@
 #include <string_view>
 
 #include "tests/view/ink_finite.h"
-#include "view/pdf_writer.h"
 #include "view/plot_info.h"
 #include "view/plot_ink.h"
 #include "view/plot_page.h"
@@ -32,9 +28,6 @@ void check_ink(const PlotDrawing& drawing)
     PlotPage page;
     plot_page_of(drawing, page);
     if (!ink_is_finite(drawing, page)) fail("ink or a fill handed to the writers not finite");
-    static const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    std::string error;
-    if (!write_plot_pdf(drawing, page, null_fd, error)) fail("a PDF not written");
 }
 
 }  // namespace

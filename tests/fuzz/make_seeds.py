@@ -97,3 +97,23 @@ for name, text in [('name', b'plot.plt\n'), ('empty', b''), ('empty_line', b'\n'
                    ('crlf', b'plot.plt\r\n'), ('two_lines', b'first\nsecond\n'), ('long', b'x' * 300 + b'\nnext'),
                    ('bytes', bytes(range(256)))]:
     write('read_line', name, text)
+
+# The viewer's writers: the golden plots, and the streams whose drawing grows with a
+# number (a wide pen, a large character size, a long label, coordinates far off the sheet).
+GOLDEN = os.path.join(HERE, '..', 'golden')
+for name in ('o0', 'o1'):
+    with open(os.path.join(GOLDEN, 'intersect-plot-%s.plt' % name), 'rb') as f:
+        write('plot_writers', 'golden-' + name, f.read())
+for name, text in [('wide_pen', b'IN;SP1;PW1000;PD0,0,5000,5000;SP0;'),
+                   ('large_characters', b'IN;SP2;SI10,20;LBABC\x03;SP0;'),
+                   ('long_label', b'IN;SP3;LB' + b'intersect ' * 800 + b'\x03;SP0;'),
+                   ('far_off', b'IN;SP1;PD0,0,1000000,1000000,-1073741823,1073741823;SP0;')]:
+    write('plot_writers', name, text)
+
+# The viewer's command line: arguments separated by zero bytes.
+for name, words in [('draw', [b'plot.plt', b'plot.pdf']), ('dpi', [b'--dpi', b'300', b'plot.plt', b'plot.PNG']),
+                    ('dpi_equals', [b'--dpi=72', b'p', b'o.svg']), ('format', [b'--format=png', b'-', b'-']),
+                    ('info', [b'--info', b'plot.plt']), ('help', [b'--help', b'plot.plt']),
+                    ('end_of_options', [b'--', b'-x', b'-.pdf']), ('bad_dpi', [b'--dpi', b'150x', b'a', b'b.png']),
+                    ('control', [b'a\nb', b'\x1b[2J.eps'])]:
+    write('plot_view_command_line', name, b'\0'.join(words))

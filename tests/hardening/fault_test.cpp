@@ -412,7 +412,8 @@ TEST(FpFault, RejectedSegmentStopsWhereverItsMappingWould)
 
 // The check of the window's corners follows every change of what the mapping reads: after
 // rejected segments that passed, a change of the world window, of either transform or of
-// the plotter switch that makes the mapping fault makes the next rejected segment stop.
+// the plotter switch that makes the mapping fault makes the next rejected segment stop,
+// once the change is announced (plot_mapping_changed, as the library's operations do).
 TEST(FpFault, RejectedSegmentStopsAfterTheMappingChanged)
 {
     const struct {
@@ -452,6 +453,7 @@ TEST(FpFault, RejectedSegmentStopsAfterTheMappingChanged)
             }
             if (write(1, "passed\n", 7) != 7) _exit(97);
             c.change(plot_state);
+            plot_mapping_changed();
             draw_world_line(above[0], above[1], 2);
             draw_world_line(below[0], below[1], 3);
         });
@@ -463,3 +465,31 @@ TEST(FpFault, RejectedSegmentStopsAfterTheMappingChanged)
 }
 
 }  // namespace
+
+#ifndef NDEBUG
+namespace {
+
+// A change that is not announced leaves the check as it was: builds with assertions stop
+// at the next segment, saying so, instead of drawing with the old check.
+TEST(FpFault, UnannouncedMappingChangeStopsWithAssertions)
+{
+    const ChildResult r = run_trapped([] {
+        plot_state = PlotState{};
+        plot_state.world = {{0, 0}, {10, 10}};
+        plot_state.clip = plot_state.world;
+        plot_state.screen_xf = {0, 0, 10, 10};
+        plot_mapping_changed();
+        CutSegment cut;
+        cut_and_map({-20, 5}, {20, 5}, cut);
+        if (write(1, "passed\n", 7) != 7) _exit(97);
+        plot_state.clip.max.y = 20;  // above the world's top: the mapping would need its clamp again
+        cut_and_map({-20, 5}, {20, 5}, cut);
+        _exit(0);
+    });
+    EXPECT_EQ(r.status, -1) << r.out;
+    EXPECT_EQ(r.out, "passed\n");
+    EXPECT_NE(r.err.find("changed without plot_mapping_changed()"), std::string::npos) << r.err;
+}
+
+}  // namespace
+#endif

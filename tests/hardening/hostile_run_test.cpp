@@ -135,17 +135,14 @@ std::string drain(int fd, double seconds = 20)
     return got;
 }
 
-// An empty directory of the test's own, removed when the test program ends.
+// An empty directory of the test's own, in the test program's scratch folder (removed when
+// the program ends).
 std::string fresh_dir(const std::string& name)
 {
     static const std::string all = temp_path("hostile");
-    static const bool removed_at_exit = [] {
-        mkdir(all.c_str(), 0777);
-        return std::atexit([] { std::system(("rm -rf '" + all + "'").c_str()); }) == 0;
-    }();
-    (void)removed_at_exit;
+    mkdir(all.c_str(), 0777);
     const std::string dir = all + "/" + name;
-    std::system(("rm -rf '" + dir + "'").c_str());
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0) << dir;
     mkdir(dir.c_str(), 0777);
     return dir;
 }
@@ -726,9 +723,9 @@ PlotRun run_plot(const std::string& answer, std::vector<std::string> args = {},
                  const std::function<void()>& before_exec = {})
 {
     int in[2], out[2];
-    pipe2(in, O_CLOEXEC);
-    pipe2(out, O_CLOEXEC);
-    write(in[1], answer.data(), answer.size());
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(write(in[1], answer.data(), answer.size()), ssize_t(answer.size()));
     close(in[1]);
     args.insert(args.begin(), {"--key", "13"});
     const pid_t pid = spawn(plot_harness, args, in[0], out[1], before_exec);
@@ -938,7 +935,7 @@ TEST(StreamKinds, WhatFollowsTheLineStays)
             fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
         }
         std::thread feed([&] {
-            write(fds[1], input.data(), input.size());
+            EXPECT_EQ(write(fds[1], input.data(), input.size()), ssize_t(input.size()));
             if (use_socket) shutdown(fds[1], SHUT_WR);
             close(fds[1]);
         });
@@ -960,7 +957,7 @@ TEST(StreamKinds, WhatFollowsTheLineStays)
     close(fds[0]);
     std::thread feed([&] {
         const std::string line = long_name + "\n";
-        write(fds[1], line.data(), line.size());
+        EXPECT_EQ(write(fds[1], line.data(), line.size()), ssize_t(line.size()));
         close(fds[1]);
     });
     const int status = wait_within(pid);

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/device.h"
@@ -180,6 +184,154 @@ TEST(PlotChannel, FileGetsFullBuffersCharacterDeviceEveryWrite)
         EXPECT_EQ(dev.out, (as_port ? "" : plot_file_prompt) + "[IN;-7][PU;PA-7][LB-7]") << "as port " << as_port;
         unlink(fifo.c_str());
     }
+}
+
+// "PU;PA" x "," y ";SP" pen ";PD;PA" x2 "," y2 ";": the bytes of plotter_stroke, of
+// 18 + the coordinates' digits; each coordinate here a power of ten of 1 to 5 digits.
+struct Stroke {
+    DevPoint from, to;
+    std::string bytes;
+};
+
+Stroke stroke_of_length(size_t length)
+{
+    size_t digits = length - 18;  // 4 to 20, spread over the four coordinates
+    int16_t coordinate[4];
+    std::string text[4];
+    for (int i = 0; i < 4; ++i) {
+        const size_t d = std::min<size_t>(5, digits - size_t(3 - i));
+        digits -= d;
+        coordinate[i] = int16_t(std::stoi(std::string("1").append(d - 1, '0')));
+        text[i] = std::to_string(coordinate[i]);
+    }
+    return {{coordinate[0], coordinate[1]},
+            {coordinate[2], coordinate[3]},
+            "PU;PA" + text[0] + "," + text[1] + ";SP1;PD;PA" + text[2] + "," + text[3] + ";"};
+}
+
+// A write that ends exactly at the buffer's end hands the 128 bytes over at once, by
+// every kind of write: a text, an integer, a single byte, and a stroke that the library
+// formats in one piece. Before each of them the buffer is filled to where that write
+// just fills it; after every write the file holds exactly the whole buffers so far.
+TEST(PlotChannel, AWriteThatFillsTheBufferIsHandedOverAtOnce)
+{
+    const std::string path = temp_path("exactly-full.plt");
+    std::string expected;
+    const ChildResult r = run_in_child(
+        [&] {
+            plot_state = PlotState{};
+            plot_state.plotter_on = true;
+            select_plot_channel(plot_channel_file);
+            size_t written = 0;
+            std::string wrong;
+            const auto check = [&](const std::string& what) {
+                const long whole = long(written / plot_buffer_size * plot_buffer_size);
+                if (file_size(path) != whole) {
+                    wrong += what + " at " + std::to_string(written) + ": " + std::to_string(file_size(path)) + "; ";
+                }
+            };
+            // Fills the buffer up to `before` bytes short of its end.
+            const auto fill_to = [&](size_t before) {
+                const size_t at = written % plot_buffer_size;
+                const size_t n = (plot_buffer_size + plot_buffer_size - before - at) % plot_buffer_size;
+                if (n == 0) return;
+                const std::string filler(n, 'f');
+                plotter_write({std::string_view(filler)});
+                written += n;
+                check("filler");
+            };
+            for (size_t n = 1; n <= plot_buffer_size; ++n) {
+                fill_to(n % plot_buffer_size);
+                const std::string text(n, 't');
+                plotter_write({std::string_view(text)});
+                written += n;
+                check("text of " + std::to_string(n));
+            }
+            for (const int16_t number : {int16_t(7), int16_t(-7), int16_t(42), int16_t(-123), int16_t(9999),
+                                         int16_t(32767), int16_t(-32768)}) {
+                const std::string digits = std::to_string(number);
+                fill_to(digits.size());
+                plotter_write({number});
+                written += digits.size();
+                check("integer " + digits);
+            }
+            fill_to(1);
+            plotter_write({PlotByte{'b'}});
+            ++written;
+            check("byte");
+            for (size_t length = 22; length <= 38; ++length) {
+                const Stroke stroke = stroke_of_length(length);
+                fill_to(length);
+                plotter_stroke(stroke.from, stroke.to, 1);
+                written += length;
+                check("stroke of " + std::to_string(length));
+            }
+            say(wrong.empty() ? "handed over at once" : wrong);
+            close_plot_channel();
+        },
+        path + "\n");
+    EXPECT_EQ(r.out, plot_file_prompt + "handed over at once");
+    EXPECT_EQ(read_file(path).size() % plot_buffer_size, 0u);
+}
+
+// Two terminating signals while a hand-over is held up (a FIFO whose reader reads nothing
+// yet): the hand-over goes on once the reader drains the FIFO, the plot holds every byte
+// written up to the signals, and the program ends by the first signal, not the last.
+TEST(PlotChannel, FirstOfTwoSignalsDuringAHeldUpHandOverDecides)
+{
+    const std::string fifo = temp_path("held-up.fifo");
+    for (const auto& [first, second] : {std::pair{SIGTERM, SIGHUP}, std::pair{SIGHUP, SIGTERM}}) {
+        const std::string what = std::string(strsignal(first)) + ", then " + strsignal(second);
+        unlink(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        // Numbered writes, so that the plot shows whether a write was lost, cut or doubled.
+        const auto command = [](int i) { return "PA" + std::to_string(i) + ";"; };
+        StartedProcess p = start_child(
+            [&] {
+                plot_state = PlotState{};
+                select_plot_channel(plot_channel_file);
+                for (int i = 0; i < 100000; ++i) plotter_write({std::string_view(command(i))});
+                _exit(0);
+            },
+            fifo + "\n");
+        ASSERT_GT(p.pid, 0);
+        // The FIFO full and still: the child waits in a hand-over.
+        int held = 0;
+        for (int unchanged = 0, tries = 0; unchanged < 20 && tries < 2000; ++tries) {
+            usleep(5000);
+            int now = 0;
+            ioctl(reader, FIONREAD, &now);
+            unchanged = now > 0 && now == held ? unchanged + 1 : 0;
+            held = now;
+        }
+        ASSERT_GT(held, 0) << what << ": the hand-over was not held up";
+        ASSERT_EQ(kill(p.pid, first), 0);
+        usleep(20000);
+        ASSERT_EQ(kill(p.pid, second), 0);
+        usleep(20000);
+        // Drained to the end: the child closes the FIFO when it ends.
+        const int flags = fcntl(reader, F_GETFL);
+        fcntl(reader, F_SETFL, flags & ~O_NONBLOCK);
+        const std::string plot = read_to_end(reader);
+        close(reader);
+        std::string out, err;
+        read_outputs(p.out, p.err, out, err, std::chrono::steady_clock::now() + child_deadline);
+        int status = 0;
+        ASSERT_EQ(waitpid(p.pid, &status, 0), p.pid);
+        p.pid = -1;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == first)
+            << what << ": ended " << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "without a signal");
+        // Every write up to the one held up, whole and in order.
+        std::string whole;
+        int count = 0;
+        while (whole.size() < plot.size()) whole += command(count++);
+        EXPECT_EQ(plot.size(), whole.size()) << what << ": the plot ends inside a write";
+        EXPECT_TRUE(plot == whole) << what << ": the plot is not the writes in order";
+        EXPECT_GE(plot.size(), size_t(held)) << what;
+    }
+    unlink(fifo.c_str());
 }
 
 // Device names as DOS matched them: any case, an optional ":" after the name.

@@ -40,7 +40,8 @@ TEST(ClipSegment, WorkedCases)
     } cases[] = {
         {{1, 1}, {9, 5}, true, {1, 1}, {9, 5}},             // inside
         {{-5, 20}, {15, 20}, false, {-5, 20}, {15, 20}},    // wholly above
-        {{-5, 5}, {15, 5}, true, {0, 5}, {10, 5}},          // across
+        {{-5, 5}, {15, 5}, true, {0, 5}, {10, 5}},          // across, level: no division by dy
+        {{5, 15}, {5, -5}, true, {5, 10}, {5, 0}},          // across, upright: no division by dx
         {{-5, 8}, {3, 20}, false, {0, 15.5_ext}, {3, 20}},  // outside the upper-left corner
         {{-2, 12}, {12, -2}, true, {0, 10}, {10, 0}},       // two sides at both ends
         {{0, 10}, {10, 10}, true, {0, 10}, {10, 10}},       // on the border

@@ -17,6 +17,7 @@
 #include "plot/fit.h"
 #include "plot/plot_state.h"
 #include "tests/plot/cut_reference.h"
+#include "tests/plot/program_windows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/emulator.h"
 #include "tests/support/mpfr_ref.h"
@@ -77,18 +78,8 @@ struct WindowSetup {
 // The program's: scale 0.5, corner (-20, -20), the default areas, the fit.
 WindowSetup program_setup(bool plotter_on)
 {
-    PlotState& st = plot_state;
-    st.plotter_on = plotter_on;
-    st.aspect = 1.0_ext;
-    st.plot_width = 10860;
-    st.plot_height = 7910;
-    st.world.min = {-20.0_ext, -20.0_ext};
-    set_world_from_scale(0.5_ext);
-    st.max_x = 639;
-    st.max_y = 479;
-    set_default_screen_area();
-    set_default_plot_area();
-    fit_devices();
+    set_program_windows(plotter_on);
+    const PlotState& st = plot_state;
     return {plotter_on ? "program, plotter on" : "program, plotter off",
             st.world,
             st.clip,
@@ -151,6 +142,7 @@ void apply(const WindowSetup& s)
     st.screen_xf = s.screen_xf;
     st.plot_xf = s.plot_xf;
     st.plotter_on = s.plotter_on;
+    plot_mapping_changed();
 }
 
 struct Case {

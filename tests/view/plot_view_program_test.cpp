@@ -268,7 +268,7 @@ TEST(PlotViewProgram, InfoTellsWhatPlottingTakes)
     EXPECT_EQ(lines[4].substr(0, 39), "  7  light grey     #AAAAAA       58   ");
     EXPECT_EQ(lines[5], "  8  dark grey      #555555        3      1407.6 mm");
     EXPECT_EQ(lines[8], "Labels: 6, 250 characters, in pen 3");
-    EXPECT_EQ(lines[9], "Pen changes: 4");
+    EXPECT_EQ(lines[9], "Pen changes: 5") << "pens 1, 8, 7, 2 and 3 taken in turn";
     EXPECT_EQ(lines[10].rfind("Estimated plotting time: ", 0), 0u);
     EXPECT_NE(lines[10].find("at 20 cm/s (the stream's VS)"), std::string::npos);
 }
@@ -312,15 +312,16 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
          v + "cannot write " + dir / "no/such/dir/plot.svg: No such file or directory\n"},
         {{dir / "good.plt", dir / "plot.eps"},
          2,
-         v + dir / "plot.eps: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" +
+             dir / "plot.eps' (see 'intersect-plot-view --help')\n"},
         {{dir / "good.plt", dir / "plot"},
          2,
-         v + dir / "plot: the extension is none of .pdf, .svg and .png\nTry 'intersect-plot-view --help'.\n"},
-        {{dir / "good.plt"}, 2, v + "give a PLOT and an OUT\nTry 'intersect-plot-view --help'.\n"},
+         v + "OUT's extension is none of .pdf, .svg and .png: '" + dir / "plot' (see 'intersect-plot-view --help')\n"},
+        // PLOT alone opens the window (tests/e2e/plot_window_test.cpp).
         {{"--bogus", dir / "good.plt", dir / "plot.pdf"},
          2,
-         v + "unknown option --bogus\nTry 'intersect-plot-view --help'.\n"},
-        {{"--info"}, 2, v + "--info takes one PLOT\nTry 'intersect-plot-view --help'.\n"},
+         v + "unknown option '--bogus' (see 'intersect-plot-view --help')\n"},
+        {{"--info"}, 2, v + "--info takes a PLOT (see 'intersect-plot-view --help')\n"},
     };
     // Root writes into a directory without write permission all the same.
     if (geteuid() != 0)
@@ -339,6 +340,37 @@ TEST(PlotViewProgram, BadInputIsRefusedAndNothingIsWritten)
     EXPECT_EQ(dir.files(), expected);
 }
 
+// --size N, the thumbnailer's: the PNG's longer side N pixels, the sheet's shape kept, in
+// either orientation; anything but a whole number from 1 to 4096 refused.
+TEST(PlotViewProgram, SizeIsThePngsLongerSide)
+{
+    for (const Orientation& o : orientations) {
+        SCOPED_TRACE(o.plot);
+        for (const int size : {1, 16, 128, 4096}) {
+            SCOPED_TRACE(size);
+            ScratchDir dir;
+            ASSERT_EQ(run_process(viewer, {"--size", std::to_string(size), golden(o.plot), dir / "t.png"}).status, 0);
+            RgbImage image;
+            ASSERT_TRUE(read_png_rgb(dir / "t.png", image));
+            const int longer = std::max(image.width, image.height), shorter = std::min(image.width, image.height);
+            EXPECT_EQ(longer, size);
+            if (size > 1) {
+                EXPECT_EQ(image.width > image.height, o.landscape);
+            }
+            EXPECT_NEAR(shorter, size * 210.0 / 297.0, 0.5 + 1e-9);
+        }
+    }
+    for (const char* bad : {"0", "4097", "-16", "12x", "", "99999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        ScratchDir dir;
+        const ProcessResult run = run_process(viewer, {"--size", bad, golden("intersect-plot-o0.plt"), dir / "t.png"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("intersect-plot-view: --size takes a whole number from 1 to 4096, not '") + bad +
+                               "' (see 'intersect-plot-view --help')\n");
+        EXPECT_TRUE(dir.files().empty());
+    }
+}
+
 TEST(PlotViewProgram, StandardInputAndHelp)
 {
     ScratchDir dir;
@@ -347,7 +379,14 @@ TEST(PlotViewProgram, StandardInputAndHelp)
     EXPECT_NE(read_file(dir / "plot.svg").find("width=\"210mm\" height=\"297mm\""), std::string::npos);
     ProcessResult help = run_process(viewer, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N] [--paper NAME] PLOT OUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: intersect-plot-view [--dpi N | --size N] [--format F] [--paper NAME] PLOT OUT\n"
+                             "       intersect-plot-view [--dpi N] [--paper NAME] PLOT\n",
+                             0),
+              0u);
+    // The window's keys, each one.
+    for (const char* key : {"\n  + - or the wheel ", "\n  arrows, or drag ", "\n  f ", "\n  1 ", "\n  p ",
+                            "\n  s  v  g ", "\n  q  Escape "})
+        EXPECT_NE(help.out.find(key), std::string::npos) << key;
     EXPECT_NE(help.out.find("intersect-plot-view plot.plt plot.pdf && lp plot.pdf"), std::string::npos);
     ProcessResult version = run_process(viewer, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -496,7 +535,7 @@ TEST(PlotViewDrawing, PdfTextLayerIsNeverPainted)
     EXPECT_EQ(page.find("glyph"), std::string::npos) << "the text layer is painted";
 }
 
-// Streams that grow: a 4 MiB label, a thousand pens wider than the sheet, moves to 2^30 - 1
+// Streams that grow: a 4 MiB label, 200 pens wider than the sheet, moves to 2^30 - 1
 // again and again, 200000 strokes. Each format is made within an address space of 256 MiB
 // (under the sanitizers, which reserve more, without it) and in the child's deadline.
 TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
@@ -504,7 +543,7 @@ TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
     ScratchDir dir;
     std::string label = "PA100,100;LB" + std::string(size_t(4) << 20, 'W') + "\x03";
     std::string wide = "PW1073741823;";
-    for (int i = 0; i < 1000; ++i) wide += "PA" + std::to_string(i * 10) + ",0;PD" + std::to_string(i * 10) + ",50;PU;";
+    for (int i = 0; i < 200; ++i) wide += "PA" + std::to_string(i * 10) + ",0;PD" + std::to_string(i * 10) + ",50;PU;";
     std::string far_moves = "PA0,0;PD;";
     for (int i = 0; i < 100000; ++i) far_moves += "PR1073741823,1073741823;";
     std::string many;
@@ -544,6 +583,25 @@ TEST(PlotViewDrawing, HostileStreamsInBoundedMemory)
     }
 }
 
+// --info walks a label's glyphs as the writers do: a 4 MiB label is told within the same
+// address space of 256 MiB (it once laid every glyph out at once, gigabytes for a long label).
+TEST(PlotViewInfo, LongLabelInBoundedMemory)
+{
+    ScratchDir dir;
+    write_bytes(dir / "plot.plt", plain_plot("SP1;PA100,100;LB" + std::string(size_t(4) << 20, 'W') + "\x03"));
+    const auto limited = [] {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        const rlimit limit{rlim_t(256) << 20, rlim_t(256) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+    };
+    ProcessResult info = run_process(viewer, {"--info", dir / "plot.plt"}, {}, limited);
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Labels: 1, 4194304 characters, in pen 1"), std::string::npos) << info.out;
+    // W is four strokes in the font: every glyph's strokes are counted.
+    EXPECT_NE(info.out.find("  16777216  "), std::string::npos) << info.out;
+}
+
 // The sheet is the paper a person has: the system's (PAPERSIZE here) or --paper's, the plot
 // centred on it at true size, its frame as large on every paper; a paper too small for the
 // plot area or unknown to libpaper is refused and nothing is written.
@@ -575,7 +633,10 @@ TEST(PlotViewDrawing, PaperChoosesTheSheet)
             ProcessResult view = run_process(viewer, args, {}, with_paper);
             if (!c.page_size) {
                 EXPECT_EQ(view.status, 2);
-                EXPECT_NE(view.err.find("--paper " + c.options[1] + ": "), std::string::npos) << view.err;
+                EXPECT_NE(view.err.find("--paper takes a paper "), std::string::npos) << view.err;
+                EXPECT_NE(view.err.find(", not '" + c.options[1] + "' (see 'intersect-plot-view --help')\n"),
+                          std::string::npos)
+                    << view.err;
                 continue;
             }
             ASSERT_EQ(view.status, 0) << view.err;

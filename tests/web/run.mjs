@@ -12,7 +12,7 @@
 // the intersect page, the picture drawn, as a PNG. The whole run is limited to 170 s.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -435,6 +435,44 @@ test('intersect-plot: the plot is drawn beside its download, the golden SVG, off
     return [i.naturalWidth, i.naturalHeight]; })()`);
   assert.ok(size[0] > size[1], `the sheet is landscape: ${size}`);
   await assertAccessible(client, 'intersect-plot.html with the plot drawn');
+});
+
+// A stream another program writes: plotutils' graph, its symbols and dashed lines (as the
+// corpus of tests/view/plot_corpus.h makes it), and the same with commands no reader knows.
+// The preview draws the SVG that the native intersect-plot-view writes of each, byte for
+// byte, and gives the warnings it gives: none for graph's, the same lines for the other,
+// which the caption names.
+const nativeViewer = process.env.INTERSECT_PLOT_VIEW || path.join(source, 'build/app/app/intersect-plot-view');
+test('intersect-plot: a stream graph writes is drawn by the preview as intersect-plot-view draws it', async (client, base) => {
+  assert.ok(fs.existsSync(nativeViewer), `the native viewer ${nativeViewer} (scripts/web-test.sh builds it)`);
+  const dir = temporaryDirectory('intersect-web-corpus-');
+  const data = path.join(dir, 'data.txt');
+  fs.writeFileSync(data, '0 0\n1 1\n2 4\n3 9\n4 5\n5 7\n');
+  const graph = execFileSync('graph', ['-T', 'hpgl', '-S', '4', '-m', '2', '-g', '3', data]);
+  await openProgram(client, base, 'intersect-plot');
+  await waitFor('the page', 10000, () => evaluate(client, `!document.getElementById('line').disabled`));
+  for (const [name, stream, skipped] of [['graph.plt', graph, 0], ['unknown.plt', Buffer.concat([graph, Buffer.from('ZZ1,2;QQ;')]), 2]]) {
+    const file = path.join(dir, name);
+    fs.writeFileSync(file, stream);
+    const native = spawnSync(nativeViewer, [file, file + '.svg'], { encoding: 'utf8' });
+    assert.equal(native.status, 0, native.stderr);
+    const nativeWarnings = native.stderr.split('\n').filter((l) => l !== '')
+      .map((l) => /^intersect-plot-view: .*?: warning: (.*)$/.exec(l)?.[1] ?? l);
+    const drawn = await evaluate(client, `(async () => {
+      const bytes = Uint8Array.from(atob('${stream.toString('base64')}'), (c) => c.charCodeAt(0));
+      await intersectPlotPreview.show(bytes, '${name}');
+      const s = intersectPlotPreview.state;
+      return { svg: s.svg, error: s.error, warnings: s.warnings,
+        caption: document.getElementById('plot-preview-status').textContent };
+    })()`);
+    assert.equal(drawn.error, null, name);
+    assert.equal(nativeWarnings.length, skipped, `${name}: ${native.stderr}`);
+    assert.deepEqual(drawn.warnings, nativeWarnings, `${name}: the native viewer's warnings`);
+    assert.equal(drawn.caption.includes(' Not drawn: '), skipped > 0, drawn.caption);
+    assert.equal(drawn.svg, fs.readFileSync(file + '.svg', 'utf8'), `${name}: the native viewer's SVG`);
+    // graph's line and its symbols: hundreds of strokes, not an empty sheet.
+    assert.ok((drawn.svg.match(/<polyline /g) || []).length > 100, `${name}: the strokes are drawn`);
+  }
 });
 
 // The answer and a key in one task of the page: the key is queued before the program

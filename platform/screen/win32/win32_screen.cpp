@@ -75,8 +75,11 @@ uint8_t modifiers_now()
 LRESULT CALLBACK on_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the window, as the system has it; the program then ends as on a key.
+        if (wparam == VK_F4) return DefWindowProcW(window, message, wparam, lparam);
+        [[fallthrough]];
+    case WM_KEYDOWN: {
         const UINT scan = UINT(lparam >> 16) & 0xFF;
         const bool extended = (lparam >> 24 & 1) != 0;
         const UINT vk = UINT(wparam);
@@ -142,6 +145,8 @@ bool backend_detect(int16_t& driver, int16_t& mode)
             note_failure({"no display: the session has no desktop to show a window on"});
             return false;
         }
+        // The picture's pixels are the screen's own, not stretched by the system's scaling.
+        SetProcessDPIAware();
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = on_message;

@@ -3,6 +3,7 @@
 // The window only shows the picture; every pixel is drawn by the screen core.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cerrno>  // program_invocation_short_name
 #include <cstdlib>
 #include <cstring>
@@ -68,14 +69,14 @@ struct LibraryWords {
 
 LibraryWords library_words;
 
-// Starts SDL's video. A driver chosen by SDL_VIDEODRIVER or Wayland's may have a library
-// complain on standard error before SDL fails: that text is held in a memory file and
-// passed on where the start succeeds, or made part of the one line where it fails. On X11
-// nothing is held: a lost connection there ends the program inside Xlib.
-bool start_video(DisplayKind display)
+// Starts SDL's video. A library may complain on standard error before SDL fails
+// (libwayland; Xlib where the X server refuses the connection, with the server's reason
+// and an empty line): that text is held in a memory file and passed on where the start
+// succeeds, or made part of the one line where it fails.
+bool start_video()
 {
     library_words.len = 0;
-    const int held = display == DisplayKind::x11 ? -1 : memfd_create("library-words", MFD_CLOEXEC);
+    const int held = memfd_create("library-words", MFD_CLOEXEC);
     const int saved = held < 0 ? -1 : fcntl(2, F_DUPFD_CLOEXEC, 0);
     if (saved >= 0) dup2(held, 2);
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -90,10 +91,11 @@ bool start_video(DisplayKind display)
     close(held);
     if (n <= 0) return started;
     if (started) {
-        runtime_write_all(2, words, size_t(n));
+        system_write_all(2, words, size_t(n));
         return true;
     }
     std::string_view first(words, size_t(n));
+    first.remove_prefix(std::min(first.find_first_not_of('\n'), first.size()));
     first = first.substr(0, first.find('\n'));
     if (first.rfind("error: ", 0) == 0) first.remove_prefix(7);
     library_words.len = first.copy(library_words.text, sizeof library_words.text - 1);
@@ -104,12 +106,14 @@ bool start_video(DisplayKind display)
 // words on standard error in their place where there were any.
 std::string_view sdl_reason()
 {
-    static char reason[256];
+    // Room for ": ", the library's words and an end for SDL's.
+    static char reason[2 + sizeof library_words.text];
     if (library_words.len > 0) {
         reason[0] = ':';
         reason[1] = ' ';
-        std::memcpy(reason + 2, library_words.text, library_words.len);
-        return {reason, library_words.len + 2};
+        const size_t len = std::min(library_words.len, sizeof reason - 2);
+        std::memcpy(reason + 2, library_words.text, len);
+        return {reason, len + 2};
     }
     const char* words = SDL_GetError();
     if (!words || !*words) return {};
@@ -150,7 +154,12 @@ void note_no_connection(DisplayKind display)
     const char* limit = limit_met();
     switch (display) {
     case DisplayKind::x11:
-        if (limit)
+        // Xlib says something only where a server answered and refused (its
+        // authorisation, most often): that display is there.
+        if (library_words.len > 0)
+            note_failure({"the X display ", std::getenv("DISPLAY"), " refused the connection",
+                          limit ? std::string_view(": ") : std::string_view(), limit ? limit : sdl_reason()});
+        else if (limit)
             note_failure({"cannot connect to the X display ", std::getenv("DISPLAY"), ": ", limit});
         else
             note_failure({"no display: cannot connect to the X display ", std::getenv("DISPLAY")});
@@ -313,7 +322,7 @@ bool backend_detect(int16_t& driver, int16_t& mode)
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (display == DisplayKind::x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (display == DisplayKind::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-        if (!start_video(display)) {
+        if (!start_video()) {
             note_no_connection(display);
             return false;
         }

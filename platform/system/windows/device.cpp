@@ -44,10 +44,7 @@ int device_system_create_file(const char* name, int& fd, bool& character)
 // A serial port opens at once, whatever is behind it; a missing port fails here.
 int device_system_open_port(const char* path, int& fd) { return open_for_writing(path, OPEN_EXISTING, fd); }
 
-int device_system_write(int fd, const uint8_t* bytes, size_t count, bool)
-{
-    return runtime_write_all(fd, bytes, count);
-}
+int device_system_write(int fd, const uint8_t* bytes, size_t count, bool) { return system_write_all(fd, bytes, count); }
 
 int device_system_close(int fd)
 {
@@ -62,6 +59,6 @@ void device_system_closed() {}
 void device_hand_over_at_signal(const Device& dev, const uint8_t* bytes, size_t count)
 {
     if (dev.fd < 0 || dev.kind == DeviceKind::closed) return;
-    runtime_write_all(dev.fd, bytes, count);
+    system_write_all(dev.fd, bytes, count);
     if (dev.fd > 2) _close(dev.fd);
 }

@@ -158,7 +158,7 @@ int runtime_io_error_number(int err, bool writing)
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_FILE_TOO_LARGE:
-    case runtime_took_nothing: return 101;  // disk write error
+    case system_took_nothing: return 101;   // disk write error
     case ERROR_INVALID_HANDLE: return 103;  // file not open
     case ERROR_NOT_READY:
     case ERROR_DEV_NOT_EXIST:

@@ -7,7 +7,7 @@
 
 #include <io.h>
 
-int runtime_write_all(int fd, const void* data, size_t count)
+int system_write_all(int fd, const void* data, size_t count)
 {
     const intptr_t os_handle = fd < 0 ? -1 : _get_osfhandle(fd);
     if (os_handle == -1 || os_handle == -2) return ERROR_INVALID_HANDLE;
@@ -18,7 +18,7 @@ int runtime_write_all(int fd, const void* data, size_t count)
         const DWORD ask = count < (DWORD(1) << 20) ? DWORD(count) : DWORD(1) << 20;
         DWORD n = 0;
         if (!WriteFile(h, p, ask, &n, nullptr)) return int(GetLastError());
-        if (n == 0) return runtime_took_nothing;
+        if (n == 0) return system_took_nothing;
         p += n;
         count -= n;
     }

@@ -20,6 +20,15 @@
 
 #include "platform/base/soft_extended.h"
 
+// The operations below are called as they stand, their operands not followed in from the
+// caller (a constant folded in would take the fault out of the setjmp's reach); clang has
+// no noipa, and its noinline keeps the call.
+#ifdef __clang__
+#define SOFT_PAIRS_OPAQUE gnu::noinline
+#else
+#define SOFT_PAIRS_OPAQUE gnu::noipa
+#endif
+
 namespace {
 
 std::jmp_buf fault_return;
@@ -177,7 +186,7 @@ struct Outcome {
     }
 };
 
-[[gnu::noipa]] Outcome soft_op(Op op, Bits a, Bits b)
+[[SOFT_PAIRS_OPAQUE]] Outcome soft_op(Op op, Bits a, Bits b)
 {
     static volatile SoftExtended result;
     const SoftExtended sa = soft(a);
@@ -198,7 +207,7 @@ struct Outcome {
     return {0, {r.significand, r.sign_exponent}};
 }
 
-[[gnu::noipa, maybe_unused]] Outcome soft_compare(Bits a, Bits b)
+[[SOFT_PAIRS_OPAQUE, maybe_unused]] Outcome soft_compare(Bits a, Bits b)
 {
     const SoftExtended sa = soft(a);
     const SoftExtended sb = soft(b);
@@ -214,7 +223,7 @@ struct Outcome {
     return {0, {uint64_t(mask), 0}};
 }
 
-[[gnu::noipa, maybe_unused]] Outcome soft_trunc(Bits a)
+[[SOFT_PAIRS_OPAQUE, maybe_unused]] Outcome soft_trunc(Bits a)
 {
     const int stop = setjmp(fault_return);
     if (stop != 0) return {stop, {}};

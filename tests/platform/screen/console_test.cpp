@@ -60,7 +60,7 @@ TEST_P(ReadTable, ReadsOneLineAtATime)
     const ChildResult r = run_in_child(
         [&] {
             const std::string got = read_lines(c.lines);
-            runtime_write_all(1, got.data(), got.size());
+            system_write_all(1, got.data(), got.size());
             runtime_halt(0);
         },
         c.input);
@@ -205,7 +205,7 @@ TEST(RuntimeError, StopsAtOnceWithTheMessage)
 {
     for (const StopCase& c : stop_cases) {
         const ChildResult r = run_in_child([&] {
-            std::atexit([] { runtime_write_all(1, "exit procedure", 14); });
+            std::atexit([] { system_write_all(1, "exit procedure", 14); });
             runtime_error(c.number, &__executable_start + c.offset);
         });
         EXPECT_EQ(r.status, c.number);
@@ -225,7 +225,7 @@ TEST(RuntimeError, CallerAddressLiesInTheProgram)
 TEST(RuntimeHalt, RunsExitProcedures)
 {
     const ChildResult r = run_in_child([] {
-        std::atexit([] { runtime_write_all(1, "exit procedure", 14); });
+        std::atexit([] { system_write_all(1, "exit procedure", 14); });
         runtime_halt(7);
     });
     EXPECT_EQ(r.status, 7);

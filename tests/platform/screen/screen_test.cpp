@@ -252,7 +252,7 @@ TEST(Font, CodePageCharactersAreTheConsoleFontGlyphs)
     }
     const uint8_t blank[8] = {};
     EXPECT_EQ(0, std::memcmp(font8x8[0], blank, 8));
-    EXPECT_NE(0, std::memcmp(font8x8[0xE1], font8x8['?'], 8)) << "sharp s is no fallback";
+    EXPECT_NE(0, std::memcmp(font8x8[0xE1], font8x8[uint8_t('?')], 8)) << "sharp s is no fallback";
 }
 
 TEST_F(Screen, TextDrawsGlyphPixelsOnlyAndAdvancesEightPixels)

@@ -6,8 +6,8 @@
 // intersectPlotPreview.show(bytes, name) when the plot file is there.
 'use strict';
 window.intersectPlotPreview = (function () {
-  // What a test reads: the SVG document drawn, or why none was.
-  const state = { svg: null, error: null, shown: false };
+  // What a test reads: the SVG document drawn, or why none was, and what the reader skipped.
+  const state = { svg: null, error: null, shown: false, warnings: [] };
   let viewer = null;
 
   // A script of the page's folder, run as page.js runs its own (window.intersectLoadScript);
@@ -53,12 +53,14 @@ window.intersectPlotPreview = (function () {
     return viewer;
   }
 
-  // The SVG document of the stream, or "error: " and the reason.
+  // The SVG document of the stream, or "error: " and the reason; the reader's warnings
+  // (what it skipped, a line each) into state.warnings.
   function draw(module, bytes) {
     const at = module._malloc(Math.max(bytes.length, 1));
     module.HEAPU8.set(bytes, at);
     const text = module.UTF8ToString(module._plot_view_svg(at, bytes.length));
     module._free(at);
+    state.warnings = module.UTF8ToString(module._plot_view_warnings()).split('\n').filter((line) => line !== '');
     return text;
   }
 
@@ -100,7 +102,8 @@ window.intersectPlotPreview = (function () {
     document.getElementById('plot-preview-print').onclick = () => window.print();
     document.getElementById('plot-preview-status').textContent = 'The plot as a pen plotter draws it, on a sheet of ' +
       (size ? Number(size[1]) + ' × ' + Number(size[2]) + ' mm' : 'paper') +
-      ' shown here fitted to the window; the SVG and the print are at true size.';
+      ' shown here fitted to the window; the SVG and the print are at true size.' +
+      (state.warnings.length ? ' Not drawn: ' + state.warnings.join('; ') + '.' : '');
     document.body.classList.add('has-plot');
     section.hidden = false;
     state.shown = true;

@@ -1,4 +1,4 @@
-#include "app/nearly_zero.h"
+#include "plot/nearly_zero.h"
 
 bool nearly_zero(Extended a, Extended eps)
 {
