@@ -221,7 +221,7 @@ int make_temporary(int directory_fd)
 }
 
 // Writes OUT through a temporary file in its directory, renamed over OUT once complete:
-// OUT is replaced whole or not touched.
+// OUT is replaced whole or not touched. An OUT that is not a regular file is written into.
 int write_out(const PlotDrawing& drawing, const PlotPage& page, PlotViewFormat format, double dpi,
               const std::string& out)
 {
@@ -239,6 +239,25 @@ int write_out(const PlotDrawing& drawing, const PlotPage& page, PlotViewFormat f
     if (base.size() > longest_file_name) return fail({"cannot write ", out, ": ", std::strerror(ENAMETOOLONG)});
     const int directory_fd = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (directory_fd < 0) return fail({"cannot write ", out, ": ", std::strerror(errno)});
+    // A device, a FIFO or a socket named as OUT is written into, never replaced: renaming
+    // a file over /dev/null, say, would take the device away from everyone.
+    struct stat existing;
+    if (fstatat(directory_fd, base.c_str(), &existing, 0) == 0 && !S_ISREG(existing.st_mode)) {
+        const int error_number = S_ISDIR(existing.st_mode) ? EISDIR : 0;
+        const int device_fd =
+            error_number != 0 ? -1 : openat(directory_fd, base.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int open_error = error_number != 0 ? error_number : errno;
+        close(directory_fd);
+        if (device_fd < 0) return fail({"cannot write ", out, ": ", std::strerror(open_error)});
+        std::string error;
+        bool written = write_picture(drawing, page, format, dpi, device_fd, error);
+        if (close(device_fd) != 0 && written) {
+            written = false;
+            error = std::strerror(errno);
+        }
+        if (!written) return fail({"cannot write ", out, ": ", error});
+        return 0;
+    }
     const int fd = make_temporary(directory_fd);
     if (fd < 0) {
         const int error_number = errno;

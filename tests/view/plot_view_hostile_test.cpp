@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,6 +291,41 @@ TEST(PlotViewHostile, StandardOutputAsOut)
     const ProcessResult pdf = run_process(viewer, {"--format=pdf", dir / "plot.plt", "-"});
     EXPECT_EQ(pdf.status, 0);
     EXPECT_EQ(pdf.out.rfind("%PDF-", 0), 0u);
+}
+
+// An OUT that is not a regular file is written into, never replaced: a FIFO stays a FIFO
+// and gets the picture (renaming over it, as root over /dev/null, would take the device
+// away); a directory is refused and stays as it is.
+TEST(PlotViewHostile, OutThatIsNoRegularFileIsWrittenInto)
+{
+    ScratchDir dir;
+    write_bytes(dir / "plot.plt", golden_plot());
+    ASSERT_EQ(run_process(viewer, {dir / "plot.plt", dir / "plot.svg"}).status, 0);
+    const std::string expected = read_file(dir / "plot.svg");
+    ASSERT_LT(expected.size(), 65536u);  // the whole picture fits the FIFO's buffer
+
+    const std::string fifo = dir / "fifo.svg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const ProcessResult run = run_process(viewer, {dir / "plot.plt", fifo});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string received;
+    char chunk[4096];
+    for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;) received.append(chunk, size_t(n));
+    close(reader);
+    EXPECT_EQ(received, expected);
+    struct stat status;
+    ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    const std::string folder = dir / "folder.svg";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const ProcessResult refused = run_process(viewer, {dir / "plot.plt", folder});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "intersect-plot-view: cannot write " + folder + ": Is a directory\n");
+    ASSERT_EQ(lstat(folder.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
 }
 
 // The PNG says its resolution (pHYs, in pixels per metre), so that other programs show and
