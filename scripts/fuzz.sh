@@ -28,7 +28,10 @@ for target in real_to_text clip_segment read_line plot_stream plot_writers plot_
   "$bin/fuzz_$target" -artifact_prefix="$findings/$target-" "$seeds"/* >/dev/null 2>"$findings/$target.log" ||
     { tail -n 30 "$findings/$target.log"; echo "fuzz $target: a seed fails"; exit 1; }
   # New inputs go to the working corpus in build/, never to the seeds.
-  if ! "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
+  # The reader's fuzzers know the HP-GL/2 mnemonics and PE's flags.
+  options=(-max_len="$max_len")
+  [[ $target == plot_stream || $target == plot_writers ]] && options+=(-dict=tests/fuzz/plot_stream.dict)
+  if ! "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${options[@]}" \
       -print_final_stats=1 -artifact_prefix="$findings/$target-" "$work" "$seeds" 2>"$findings/$target.log"; then
     tail -n 30 "$findings/$target.log"
     echo "fuzz $target: a finding, kept in $findings/ (add it to $seeds as a regression case)"

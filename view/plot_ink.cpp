@@ -348,3 +348,49 @@ void fill_ink_of(const PlotFill& fill, const InkBox& box, const PlotPage& page, 
     ink.solid = !fits;
     if (!fits) ink.hatch.clear();
 }
+
+bool fill_covers_box(const FillInk& ink, const InkBox& box)
+{
+    if (!ink.solid || ink.rings.size() != 1) return false;
+    // The ring without its spikes: a point whose neighbours meet, as a full turn's wedge has
+    // its centre, within a millionth of a unit (where its chords' ends meet, in rounding).
+    auto meet = [](PlotterPoint a, PlotterPoint b) {
+        return std::fabs(a.x - b.x) <= 1e-6 && std::fabs(a.y - b.y) <= 1e-6;
+    };
+    std::vector<PlotterPoint> ring;
+    for (PlotterPoint p : ink.rings[0]) {
+        if (!ring.empty() && meet(ring.back(), p)) continue;
+        if (ring.size() >= 2 && meet(ring[ring.size() - 2], p)) {
+            ring.pop_back();
+            continue;
+        }
+        ring.push_back(p);
+    }
+    for (bool spiked = true; spiked && ring.size() >= 3;) {
+        spiked = false;
+        if (meet(ring.front(), ring.back())) {
+            ring.pop_back();
+            spiked = true;
+        } else if (meet(ring[ring.size() - 2], ring.front())) {
+            ring.pop_back();
+            ring.pop_back();
+            spiked = true;
+        } else if (meet(ring.back(), ring[1])) {
+            ring.erase(ring.begin());
+            spiked = true;
+        }
+    }
+    if (ring.size() < 4) return false;
+    double twice_area = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const PlotterPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+        const bool along_edge = (a.x == box.left && b.x == box.left) || (a.x == box.right && b.x == box.right) ||
+                                (a.y == box.bottom && b.y == box.bottom) || (a.y == box.top && b.y == box.top);
+        if (!along_edge) return false;
+        twice_area += a.x * b.y - b.x * a.y;
+    }
+    // A walk along the box's edges winds the same number of times about every point inside:
+    // once, by either rule, when its area is the box's.
+    const double box_area = (box.right - box.left) * (box.top - box.bottom);
+    return std::fabs(twice_area / 2) > box_area / 2 && std::fabs(twice_area / 2) < 1.5 * box_area;
+}

@@ -91,6 +91,9 @@ struct FillInk {
     bool nonzero;
 };
 void fill_ink_of(const PlotFill& fill, const InkBox& box, const PlotPage& page, FillInk& ink);
+// Whether a solid fill's ink covers the whole box, which hides every fill under it: its one
+// ring runs along the box's edges alone (spikes out and back aside) once around.
+bool fill_covers_box(const FillInk& ink, const InkBox& box);
 // Where the rings cover the line y = level, by the fill's rule: pairs of x, left to right.
 void polygon_spans(const std::vector<std::vector<PlotterPoint>>& rings, bool nonzero, double level,
                    std::vector<double>& spans);

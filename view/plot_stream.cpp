@@ -32,6 +32,10 @@ constexpr double largest_char_size_cm = area_long / plotter_units_per_mm / 10;
 constexpr double smallest_chord_degrees = 0.5;
 constexpr double default_chord_degrees = 5;
 constexpr int bezier_chords = 32;
+// An arc or a curve keeps this many chords (or as many as it asks, if fewer) when the
+// stream has spent its chords (two a byte).
+constexpr size_t fewest_chords = 8;
+constexpr size_t chords_per_byte = 2;
 // HP-GL/2's fixed line types 1 to 8: dash, gap, ... in percent of the pattern length.
 const std::vector<double> fixed_line_types[8] = {{0, 100},
                                                  {50, 50},
@@ -424,6 +428,16 @@ struct Reader {
         return true;
     }
 
+    // Chords arcs and curves may still add beyond the fewest a command: those of a stream
+    // full of full circles are bounded by its size, each later arc drawn with fewer chords.
+    size_t chord_budget = 0;
+    int chords_allowed(int wanted)
+    {
+        const size_t chords = std::max<size_t>(std::min<size_t>(size_t(wanted), chord_budget), fewest_chords);
+        chord_budget -= std::min(chord_budget, chords);
+        return int(std::min<size_t>(chords, size_t(wanted)));
+    }
+
     // An arc about centre from the pen position, sweeping degrees counter-clockwise (clockwise
     // when negative), in chords of the chord angle: at most 720 chords.
     void arc(PlotterPoint centre, double sweep, double chord)
@@ -432,7 +446,7 @@ struct Reader {
         chord = std::clamp(std::fabs(chord), smallest_chord_degrees, 180.0);
         const double radius = std::hypot(position.x - centre.x, position.y - centre.y);
         const double start = std::atan2(position.y - centre.y, position.x - centre.x);
-        const int chords = std::max(1, int(std::ceil(std::fabs(sweep) / chord)));
+        const int chords = chords_allowed(std::max(1, int(std::ceil(std::fabs(sweep) / chord))));
         for (int i = 1; i <= chords; ++i) {
             const double angle = start + sweep * pi / 180 * i / chords;
             move_to({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
@@ -481,8 +495,9 @@ struct Reader {
     void cubic(PlotterPoint c1, PlotterPoint c2, PlotterPoint end)
     {
         const PlotterPoint a = position;
-        for (int i = 1; i <= bezier_chords; ++i) {
-            const double t = double(i) / bezier_chords, u = 1 - t;
+        const int chords = chords_allowed(bezier_chords);
+        for (int i = 1; i <= chords; ++i) {
+            const double t = double(i) / chords, u = 1 - t;
             const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
             move_to({b0 * a.x + b1 * c1.x + b2 * c2.x + b3 * end.x, b0 * a.y + b1 * c1.y + b2 * c2.y + b3 * end.y});
         }
@@ -549,7 +564,7 @@ struct Reader {
         const double scale = scaled ? scale_x : 1;
         sweep = std::clamp(sweep, -360.0, 360.0);
         chord = std::clamp(std::fabs(chord), smallest_chord_degrees, 180.0);
-        const int chords = std::max(1, int(std::ceil(std::fabs(sweep) / chord)));
+        const int chords = chords_allowed(std::max(1, int(std::ceil(std::fabs(sweep) / chord))));
         Ring ring{{centre}, {false}, true};
         for (int i = 0; i <= chords; ++i) {
             const double angle = (start + sweep * i / chords) * pi / 180;
@@ -1522,5 +1537,6 @@ bool read_plot_stream(std::string_view bytes, PlotDrawing& drawing, std::string&
     drawing = PlotDrawing{};
     Reader reader(bytes, drawing, error);
     reader.polygon_budget = 8 * bytes.size() + 4096;
+    reader.chord_budget = chords_per_byte * bytes.size() + 65536;
     return read(reader);
 }

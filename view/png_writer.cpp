@@ -229,7 +229,17 @@ void draw_fills(Band& band, const PlotDrawing& drawing, const PlotPage& page, do
 {
     FillInk ink;
     std::vector<double> spans;
-    for (const PlotFill& fill : drawing.fills) {
+    // A solid fill over the whole box hides the fills under it: they are not drawn.
+    size_t first_fill = 0;
+    for (size_t i = drawing.fills.size(); i-- > 0;) {
+        fill_ink_of(drawing.fills[i], band.box, page, ink);
+        if (fill_covers_box(ink, band.box)) {
+            first_fill = i;
+            break;
+        }
+    }
+    for (size_t i = first_fill; i < drawing.fills.size(); ++i) {
+        const PlotFill& fill = drawing.fills[i];
         fill_ink_of(fill, band.box, page, ink);
         if (ink.rings.empty()) continue;
         if (!ink.solid) {

@@ -1,13 +1,17 @@
 // The viewer's reader of the HP-GL/2 stream on any bytes: it accepts or refuses with a
 // reason, never crashes or hangs; what it accepts the SVG writer and the --info report
-// draw whole, every stroke with a point at least.
+// draw whole, every stroke with a point at least, every piece of ink and fill handed to the
+// writers finite (the writers themselves are fuzz_plot_writers's).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "tests/view/ink_finite.h"
 #include "view/plot_info.h"
+#include "view/plot_ink.h"
+#include "view/plot_page.h"
 #include "view/plot_stream.h"
 #include "view/svg_writer.h"
 
@@ -17,6 +21,13 @@ namespace {
 {
     std::fprintf(stderr, "read_plot_stream: %s\n", why);
     std::abort();
+}
+
+void check_ink(const PlotDrawing& drawing)
+{
+    PlotPage page;
+    plot_page_of(drawing, page);
+    if (!ink_is_finite(drawing, page)) fail("ink or a fill handed to the writers not finite");
 }
 
 }  // namespace
@@ -33,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!error.empty()) fail("accepted with a reason");
     for (const PlotStroke& stroke : drawing.strokes)
         if (stroke.points.empty() || stroke.pen <= 0) fail("a stroke without a point or a pen");
+    check_ink(drawing);
     std::string svg, info;
     write_plot_svg(drawing, svg);
     if (svg.size() < 7 || svg.compare(svg.size() - 7, 7, "</svg>\n") != 0) fail("an SVG document cut short");
