@@ -11,6 +11,12 @@
 namespace {
 
 constexpr std::string_view program = "intersect-plot-view";
+// A message line ends as the system's lines do (CR LF on Windows, as its stop messages).
+#ifdef _WIN32
+constexpr std::string_view line_end = "\r\n";
+#else
+constexpr std::string_view line_end = "\n";
+#endif
 
 int refuse(std::string_view why, std::string_view argument) { return plot_view_refuse(why, argument); }
 
@@ -69,7 +75,7 @@ void plot_view_say(std::initializer_list<std::string_view> parts)
     system_write_all(2, program.data(), program.size());
     system_write_all(2, ": ", 2);
     for (const std::string_view part : parts) runtime_write_escaped(2, part);
-    system_write_all(2, "\n", 1);
+    system_write_all(2, line_end.data(), line_end.size());
 }
 
 int plot_view_take_command_line(int argc, const char* const* argv, PlotViewCommandLine& line)

@@ -36,6 +36,7 @@ MEMORY = os.path.join(HARNESS, "intersect-memory.exe")
 PLOT_MEMORY = os.path.join(HARNESS, "intersect-plot-memory.exe")
 INTERSECT = os.path.join(BIN, "app", "intersect.exe")
 INTERSECT_PLOT = os.path.join(BIN, "app", "intersect-plot.exe")
+VIEWER = os.path.join(BIN, "app", "intersect-plot-view.exe")
 SKIPPED = 77
 PROMPT_END = b"logar1.dat:"
 
@@ -409,6 +410,55 @@ def case_ctrl_break():
         print("wine cannot send CTRL_BREAK_EVENT: checked through Ctrl+C instead", file=sys.stderr)
         sys.exit(SKIPPED)
     check(status == 255, f"status {status}, not 255")
+
+
+def case_viewer():
+    """intersect-plot-view.exe on the golden plot: the SVG byte for byte the golden one, the
+    PDF the Linux viewer's bytes (where a Linux build is at hand: LINUX_VIEWER, else the
+    debug preset's), an existing OUT replaced, PNG, the window and --paper refused with one
+    line, and no temporary file left behind by a failure."""
+    plot = os.path.join(GOLDEN, "intersect-plot-o0.plt")
+    golden_svg = read(os.path.join(GOLDEN, "intersect-plot-o0.svg"))
+    svg, pdf, png = scratch("view.svg"), scratch("view.pdf"), scratch("view.png")
+    with open(svg, "wb") as f:
+        f.write(b"an older file, replaced whole")
+    r = run(VIEWER, [windows_path(plot), windows_path(svg)])
+    check(r.returncode == 0 and r.stderr == b"", f"SVG: status {r.returncode}, {r.stderr[:200]!r}")
+    check(read(svg) == golden_svg, "the SVG is the golden one")
+    r = run(VIEWER, ["--format", "svg", "-", "-"], read(plot))
+    check(r.returncode == 0 and r.stdout == golden_svg, f"standard input to output: status {r.returncode}, not the SVG")
+    r = run(VIEWER, [windows_path(plot), windows_path(pdf)])
+    check(r.returncode == 0 and r.stderr == b"", f"PDF: status {r.returncode}, {r.stderr[:200]!r}")
+    got = read(pdf) if os.path.exists(pdf) else b""
+    check(got.startswith(b"%PDF-") and got.endswith(b"%%EOF\n"), f"a whole PDF: {got[:16]!r}")
+    linux = os.environ.get("LINUX_VIEWER") or os.path.join(SRC, "build", "debug", "app", "intersect-plot-view")
+    if os.access(linux, os.X_OK):
+        linux_pdf = scratch("view-linux.pdf")
+        # The Linux viewer's own A4 of 210 x 297 mm, as Windows has it: its A4 for a system
+        # paper it does not know. (libpaper's A4 is the same sheet, its points rounded to
+        # six decimals in the page's size.)
+        done = subprocess.run([linux, plot, linux_pdf], capture_output=True, timeout=60,
+                              env=dict(os.environ, PAPERSIZE="no-such-paper"))
+        check(done.returncode == 0 and read(linux_pdf) == got, "the PDF is the Linux viewer's, byte for byte")
+    else:
+        print("no Linux viewer at", linux, "- the PDF is checked alone", file=sys.stderr)
+    for args, what in (([windows_path(plot), windows_path(png)], "PNG"),
+                       (["--paper", "A3", windows_path(plot), windows_path(pdf)], "--paper"),
+                       ([windows_path(plot)], "the window")):
+        r = run(VIEWER, args)
+        check(r.returncode == 2 and r.stderr.count(b"\r\n") == 1 and r.stderr.endswith(b"\r\n"),
+              f"{what}: status {r.returncode}, not one refusal line: {r.stderr!r}")
+    check(not os.path.exists(png), "no PNG written")
+    # A directory as OUT is refused, and a folder that is not there takes no temporary
+    # file: neither leaves a file behind.
+    folder = os.path.dirname(svg)
+    os.makedirs(os.path.join(folder, "view-folder.svg"), exist_ok=True)
+    for out in (os.path.join(folder, "view-folder.svg"), os.path.join(folder, "missing", "view.svg")):
+        r = run(VIEWER, [windows_path(plot), windows_path(out)])
+        check(r.returncode == 1 and r.stderr.startswith(b"intersect-plot-view: cannot write ") and
+              r.stderr.endswith(b"\r\n"), f"{out}: status {r.returncode}, {r.stderr!r}")
+    left = [name for name in os.listdir(folder) if name.startswith(".ipv-")]
+    check(not left, f"temporary files left: {left}")
 
 
 PACKAGE = os.path.join(BIN, "package")
