@@ -462,8 +462,8 @@ def case_viewer():
 
 
 PACKAGE = os.path.join(BIN, "package")
-PACKAGE_FILES = ["LICENSE.txt", "README.txt", "intersect-plot.1.txt", "intersect-plot.exe", "intersect.1.txt",
-                 "intersect.exe"]
+PACKAGE_FILES = ["LICENSE.txt", "README.txt", "intersect-plot-view.1.txt", "intersect-plot-view.exe",
+                 "intersect-plot.1.txt", "intersect-plot.exe", "intersect.1.txt", "intersect.exe"]
 
 
 def prefix_files(prefix):
@@ -490,7 +490,7 @@ def case_portable_zip():
         z.extractall(folder)
     top = os.path.basename(archive)[:-4]
     check(names == [f"{top}/{n}" for n in PACKAGE_FILES], f"the zip's files: {names}")
-    for man in ("intersect.1.txt", "intersect-plot.1.txt"):
+    for man in ("intersect.1.txt", "intersect-plot.1.txt", "intersect-plot-view.1.txt"):
         text = read(os.path.join(folder, top, man))
         check(b"" not in text and b"" not in text and b"NAME" in text, f"{man} is plain text")
     r = run(os.path.join(folder, top, "intersect.exe"), ["--version"])
