@@ -341,6 +341,21 @@ bool same_shape(const PlotFill& a, const PlotFill& b)
     return true;
 }
 
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether two fills draw the same ink: the same shape, pen, colour, width and hatching.
+bool same_fill(const PlotFill& a, const PlotFill& b)
+{
+    return a.pen == b.pen && a.rgb == b.rgb && a.kind == b.kind && same_bits(a.width_mm, b.width_mm) &&
+           same_bits(a.spacing, b.spacing) && same_bits(a.angle, b.angle) && same_bits(a.shading, b.shading) &&
+           same_shape(a, b);
+}
+
+// blend moves a byte towards the ink without passing it, by an amount that depends on the
+// byte alone: the same hatched fill drawn over itself again and again changes a byte at most
+// 255 times, and then no more.
+constexpr size_t most_hatch_repeats = 255;
+
 uint64_t shape_hash(const PlotFill& fill)
 {
     uint64_t hash = 14695981039346656037u ^ uint64_t(fill.nonzero);
@@ -401,9 +416,14 @@ void draw_fills(Band& band, const PlotDrawing& drawing, const PlotPage& page, do
             break;
         }
     }
-    std::vector<size_t> run;  // the solid fills since the last hatched one
+    std::vector<size_t> run;            // the solid fills since the last hatched one
+    const PlotFill* hatched = nullptr;  // the last hatched fill drawn
+    size_t repeats = 0;                 // how many times in a row it has been drawn
     for (size_t i = first_fill; i < drawing.fills.size(); ++i) {
-        fill_ink_of(drawing.fills[i], band.box, page, ink);
+        const PlotFill& fill = drawing.fills[i];
+        const bool again = run.empty() && hatched && same_fill(fill, *hatched);
+        if (again && repeats >= most_hatch_repeats) continue;
+        fill_ink_of(fill, band.box, page, ink);
         if (ink.rings.empty()) continue;
         if (ink.solid) {
             run.push_back(i);
@@ -411,6 +431,8 @@ void draw_fills(Band& band, const PlotDrawing& drawing, const PlotPage& page, do
         }
         const double r = ink.width * scale / 2;
         if (!(r > 0)) continue;
+        repeats = again ? repeats + 1 : 1;
+        hatched = &fill;
         const PenColour colour = ink.colour;
         const std::vector<PlotterPoint> hatch = std::move(ink.hatch);
         paint_solid_run(band, drawing, page, run, scale, left, bottom, ink, edges, spans, cover);

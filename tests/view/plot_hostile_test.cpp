@@ -78,6 +78,10 @@ TEST(PlotHostile, EveryStreamEndsBoundedWithAPictureOrARefusal)
 #else
     const std::chrono::seconds deadline = child_deadline;
 #endif
+    // Its edges run from the sheet's bottom to its top, each crossing every row.
+    std::string zigzag;
+    for (int i = 0; i < 2000; ++i) zigzag += std::to_string(i * 5) + (i % 2 ? ",15000," : ",-5000,");
+    zigzag.back() = ';';
     const Case cases[] = {
         // Arcs, circles, wedges and curves: a radius of 10^9, chord angles of 0, 10^-9 or
         // negative, and streams full of them.
@@ -101,6 +105,14 @@ TEST(PlotHostile, EveryStreamEndsBoundedWithAPictureOrARefusal)
         {"nested polygon mode", plotter(repeated("PM0;PD1,1;PM0;", big / 4) + "EP;FP;"), drawn},
         {"an unclosed polygon", plotter("PA0,0;PM0;PD" + repeated("1,1,", big)), drawn},
         {"rectangles", plotter("PA0,0;RA1e9,1e9;RR-1e9,-1e9;EA1e9,-1e9;ER0,0;RA;WG1e9,0,0;EW-1e9,1e9,1e9;"), drawn},
+        // Streams of fills that each cover much of the sheet: a pixel painted once, not once a
+        // fill; the same hatched fill drawn at most 255 times (the vector formats write each
+        // of its lines: an eighth of a MiB of it).
+        {"a stream of nearly full wedges", plotter(repeated("PA5000,4000;WG3000,0,359;", big)), drawn},
+        {"rectangles past the sheet", plotter("PA0,0;" + repeated("RA1e9,1e9;RR1e9,1e9;", big)), drawn},
+        {"a zigzag polygon filled again and again",
+         plotter("PA0,0;PM0;PD" + zigzag + "PM2;" + repeated("FP;", big / 4)), drawn},
+        {"a hatched sheet again and again", plotter("FT3,200,45;PA0,0;" + repeated("RA1e9,1e9;", big / 8)), drawn},
         // Line and fill attributes.
         {"fill types", plotter("FT3,-1,45;RA5000,5000;FT4,0,1e9;RA10000,7000;FT10,-5;RA1,1;FT3,1e-30,1e9;RA5000,5000;"),
          drawn},
