@@ -43,7 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!error.empty()) fail("accepted with a reason");
     for (const PlotStroke& stroke : drawing.strokes)
-        if (stroke.points.empty() || stroke.pen <= 0) fail("a stroke without a point or a pen");
+        if (stroke.count == 0 || stroke.style >= drawing.stroke_styles.size() ||
+            stroke.first + stroke.count > drawing.points.size() || stroke_style(drawing, stroke).pen <= 0)
+            fail("a stroke without a point, a style or a pen");
+    for (const PlotLabel& label : drawing.labels)
+        if (label.style >= drawing.label_styles.size() ||
+            label.text_first + label.text_length > drawing.label_text.size())
+            fail("a label without its style or text");
     check_ink(drawing);
     std::string svg, info;
     write_plot_svg(drawing, svg);
