@@ -1577,8 +1577,8 @@ void add_plot_label(PlotDrawing& drawing, const PlotLabelStyle& style, PlotterPo
 {
     if (drawing.label_styles.empty() || !same_label_style(drawing.label_styles.back(), style))
         drawing.label_styles.push_back(style);
-    drawing.labels.push_back(
-        PlotLabel{origin, drawing.label_text.size(), text.size(), uint32_t(drawing.label_styles.size() - 1)});
+    drawing.labels.push_back(PlotLabel{origin, uint32_t(drawing.label_text.size()), uint32_t(text.size()),
+                                       uint32_t(drawing.label_styles.size() - 1)});
     drawing.label_text.append(text);
 }
 

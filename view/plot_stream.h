@@ -77,10 +77,10 @@ struct PlotLabelStyle {
 };
 
 // One line of an LB label: its text (in the drawing's label_text from text_first on) at the
-// pen position.
+// pen position. The texts of all labels are less than largest_plot_stream bytes.
 struct PlotLabel {
     PlotterPoint origin;
-    size_t text_first, text_length;
+    uint32_t text_first, text_length;
     uint32_t style;  // in the drawing's label_styles
 };
 
@@ -135,6 +135,7 @@ void add_plot_label(PlotDrawing& drawing, const PlotLabelStyle& style, PlotterPo
 // Reads a whole stream. False, with a one-line reason in error, when the bytes are not a
 // complete HP-GL/2 plot: empty, not HP-GL/2, cut short (inside a command or a label, or
 // a PCL job without its closing reset), or of more than largest_plot_stream bytes (which
-// keeps every index of a style within 32 bits: a style takes a command of two bytes at least).
+// keeps every index of a style and of the labels' text within 32 bits: a style takes a
+// command of two bytes at least).
 constexpr size_t largest_plot_stream = size_t(UINT32_MAX);
 bool read_plot_stream(std::string_view bytes, PlotDrawing& drawing, std::string& error);

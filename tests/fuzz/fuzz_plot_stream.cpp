@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fail("a stroke without a point, a style or a pen");
     for (const PlotLabel& label : drawing.labels)
         if (label.style >= drawing.label_styles.size() ||
-            label.text_first + label.text_length > drawing.label_text.size())
+            size_t(label.text_first) + label.text_length > drawing.label_text.size())
             fail("a label without its style or text");
     check_ink(drawing);
     std::string svg, info;
