@@ -276,7 +276,7 @@ int run(int argc, const char* const* argv)
     for (const std::string& warning : drawing.warnings) plot_view_say({shown_name(line.plot), ": warning: ", warning});
     if (line.info) {
         std::string report;
-        write_plot_info(drawing, report);
+        write_plot_info(drawing, a4_paper, report);
         return write_standard_output(report);
     }
     PlotPage page;

@@ -45,10 +45,10 @@ std::string plotting_time(double seconds)
 
 }  // namespace
 
-void write_plot_info(const PlotDrawing& drawing, std::string& out)
+void write_plot_info(const PlotDrawing& drawing, const PlotPaper& paper, std::string& out)
 {
     PlotPage page;
-    plot_page_of(drawing, page);
+    plot_page_on(drawing, paper, page);
     std::map<int, PenUse> pens;
     // Each style's pen looked up once (every style is some stroke's), the lengths summed in
     // the strokes' order.
@@ -88,8 +88,8 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
     }
 
     const bool landscape = page.width_mm > page.height_mm;
-    out = "Page: A4 " + std::string(landscape ? "landscape" : "portrait") + ", the plot rotated by " +
-          std::to_string(drawing.rotation) + " degrees; plot area " +
+    out = "Page: " + std::string(paper.name) + " " + std::string(landscape ? "landscape" : "portrait") +
+          ", the plot rotated by " + std::to_string(drawing.rotation) + " degrees; plot area " +
           format("%.2f x %.2f mm", page.area_width / plotter_units_per_mm, page.area_height / plotter_units_per_mm) +
           "\n";
     out += "Pen  Colour                  Strokes  Pen-down length\n";

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string svg, info;
     write_plot_svg(drawing, svg);
     if (svg.size() < 7 || svg.compare(svg.size() - 7, 7, "</svg>\n") != 0) fail("an SVG document cut short");
-    write_plot_info(drawing, info);
+    write_plot_info(drawing, a4_paper, info);
     if (info.rfind("Page: A4 ", 0) != 0) fail("an --info report without its page");
     return 0;
 }

@@ -18,7 +18,7 @@ std::string info_of(const std::string& stream)
     PlotDrawing drawing;
     std::string error, report;
     EXPECT_TRUE(read_plot_stream(stream, drawing, error)) << error;
-    write_plot_info(drawing, report);
+    write_plot_info(drawing, a4_paper, report);
     return report;
 }
 
