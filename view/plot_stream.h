@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/plotter_format.h"
+#include "view/flat_array.h"
 
 // A label's characters stand in fixed cells: each moves on by 1.5 character widths.
 constexpr double label_advance_per_width = 1.5;
@@ -93,11 +94,11 @@ struct PlotDrawing {
     bool speed_given = false;  // a VS with a speed; VS without one goes back to the plotter's own
     // The strokes and labels hold indices into the drawing-wide arrays below: a stroke of two
     // points costs no heap block of its own, a label no string of its own.
-    std::vector<PlotStroke> strokes;
-    std::vector<PlotterPoint> points;
+    FlatArray<PlotStroke> strokes;
+    FlatArray<PlotterPoint> points;
     std::vector<PlotStrokeStyle> stroke_styles;
     std::vector<std::vector<double>> dash_patterns;  // dash, gap, ... in plotter units
-    std::vector<PlotLabel> labels;
+    FlatArray<PlotLabel> labels;
     std::string label_text;
     std::vector<PlotLabelStyle> label_styles;
     std::vector<PlotFill> fills;        // drawn under the strokes

@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,16 @@ TEST(PlotStreamGroups, StylesPatternsAndTextsAreShared)
     EXPECT_EQ(drawing.label_styles.size(), 3u);
     EXPECT_EQ(drawing.labels[1].style, drawing.labels[0].style);
     EXPECT_EQ(label_style(drawing, drawing.labels[3]).pen, 1);
+    // A copy holds the same strokes, points and labels; a drawing moved away none.
+    PlotDrawing copy = drawing;
+    PlotDrawing moved = std::move(copy);
+    EXPECT_TRUE(copy.strokes.empty() && copy.points.empty() && copy.labels.empty());
+    ASSERT_EQ(moved.points.size(), drawing.points.size());
+    EXPECT_EQ(std::memcmp(moved.points.data(), drawing.points.data(), drawing.points.size() * sizeof(PlotterPoint)), 0);
+    EXPECT_EQ(moved.strokes.back().first, drawing.strokes.back().first);
+    EXPECT_EQ(label_text(moved, moved.labels[2]), "three");
+    copy = moved;
+    EXPECT_EQ(copy.strokes.size(), 1000u);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
