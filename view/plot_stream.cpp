@@ -1401,7 +1401,6 @@ const CommandEntry* command_of(char first, char second)
 bool run_command(Reader& r, char first, char second)
 {
     r.reset_last = false;
-    const std::string_view mnemonic(command_of(first, second) ? command_of(first, second)->mnemonic : "");
     const CommandEntry* entry = command_of(first, second);
     if (!entry) {
         if (!r.parameters()) return false;
@@ -1409,7 +1408,7 @@ bool run_command(Reader& r, char first, char second)
         return true;
     }
     if (entry->numbers && !r.parameters()) return false;
-    return entry->run(r, mnemonic);
+    return entry->run(r, std::string_view(entry->mnemonic, 2));
 }
 
 // ESC . and a letter: the plotter's device control, which has nothing to draw; the
