@@ -146,6 +146,17 @@ int ceil_int(double v)
     return i + (v > i);
 }
 
+// The squared distance of the pixel centre (cx, cy) from the segment from a to a + d, with
+// along_row = (cy - ay) * dy.
+double squared_distance(double cx, double cy, double along_row, double ax, double ay, double dx, double dy,
+                        double inverse_length_squared)
+{
+    // Where along the line the pixel centre stands, 0 at a and 1 at b.
+    const double t = std::clamp(((cx - ax) * dx + along_row) * inverse_length_squared, 0.0, 1.0);
+    const double ex = cx - (ax + t * dx), ey = cy - (ay + t * dy);
+    return ex * ex + ey * ey;
+}
+
 // The rows of the image that the line from a to b of radius r reaches within the band's
 // rows from top_row to bottom_row.
 void line_rows(const Band& band, int top_row, int bottom_row, double ay, double by, double reach, int& first_row,
@@ -199,6 +210,18 @@ void draw_line_in_rows(Band& band, int top_row, int bottom_row, double ax, doubl
         const double row_clip =
             row >= band.whole_top && row <= band.whole_bottom ? 1 : overlap(row, band.clip_top, band.clip_bottom);
         uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
+        if (thin && r < solid_span_radius && row_clip == 1 && first >= whole_left && last <= whole_right) {
+            // The common case, in a loop of its own: a thin pen (no solid span) inside the clip.
+            for (int x = first; x <= last; ++x) {
+                const double d_squared =
+                    squared_distance(x + 0.5, cy, along_row, ax, ay, dx, dy, inverse_length_squared);
+                if (d_squared >= outside_squared) continue;
+                const int coverage =
+                    d_squared > solid_squared ? coverage_table[int(d_squared * inverse_step + 0.5)] : 256;
+                if (coverage > 0) blend(pixels + size_t(x) * 3, colour, coverage);
+            }
+            continue;
+        }
         // The pixels wholly within the pen take no distance (a wide pen's body).
         int solid_first = last + 1, solid_last = last;
         double solid_low, solid_high;
@@ -227,11 +250,7 @@ void draw_line_in_rows(Band& band, int top_row, int bottom_row, double ax, doubl
                 }
                 if (x > last) break;
             }
-            const double cx = x + 0.5;
-            // Where along the line the pixel centre stands, 0 at a and 1 at b.
-            const double t = std::clamp(((cx - ax) * dx + along_row) * inverse_length_squared, 0.0, 1.0);
-            const double ex = cx - (ax + t * dx), ey = cy - (ay + t * dy);
-            const double d_squared = ex * ex + ey * ey;
+            const double d_squared = squared_distance(x + 0.5, cy, along_row, ax, ay, dx, dy, inverse_length_squared);
             if (d_squared >= outside_squared) continue;
             int coverage = 256;  // the whole pixel's width within the pen
             if (d_squared > solid_squared)
