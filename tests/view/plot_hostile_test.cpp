@@ -58,7 +58,7 @@ int draw_everything(const std::string& bytes)
                    write_plot_png(drawing, page, 150, fd, error);
     close(fd);
     std::string info;
-    write_plot_info(drawing, info);
+    write_plot_info(drawing, a4_paper, info);
     return written ? drawn : not_written;
 }
 
