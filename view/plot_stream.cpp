@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -48,6 +48,15 @@ const std::vector<double> fixed_line_types[8] = {{0, 100},
                                                  {50, 10, 0, 10, 10, 10, 0, 10}};
 // The colours of HP-GL/2's default palette: white, black, red, green, yellow, blue, magenta, cyan.
 constexpr int32_t default_palette[8] = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF};
+
+// A double's bits, for telling styles apart exactly (0 from -0 too); memcpy rather than
+// std::bit_cast, which not every standard library of the builds has.
+uint64_t bits_of(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -339,16 +348,15 @@ struct Reader {
     struct BitsLess {
         bool operator()(const std::vector<double>& a, const std::vector<double>& b) const
         {
-            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](double x, double y) {
-                return std::bit_cast<uint64_t>(x) < std::bit_cast<uint64_t>(y);
-            });
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                [](double x, double y) { return bits_of(x) < bits_of(y); });
         }
     };
     using StyleKey = std::array<uint64_t, 4>;
     static StyleKey key_of(const PlotStrokeStyle& style)
     {
-        return {uint32_t(style.pen), std::bit_cast<uint64_t>(style.width_mm),
-                uint64_t(uint32_t(style.rgb)) << 32 | style.dashes, unsigned(style.end) << 8 | unsigned(style.join)};
+        return {uint32_t(style.pen), bits_of(style.width_mm), uint64_t(uint32_t(style.rgb)) << 32 | style.dashes,
+                unsigned(style.end) << 8 | unsigned(style.join)};
     }
     std::map<StyleKey, uint32_t> stroke_style_index;
     std::map<std::vector<double>, uint32_t, BitsLess> dash_pattern_index;
@@ -1564,7 +1572,7 @@ bool read(Reader& r)
 
 bool same_label_style(const PlotLabelStyle& a, const PlotLabelStyle& b)
 {
-    auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+    auto same = [](double x, double y) { return bits_of(x) == bits_of(y); };
     return a.pen == b.pen && same(a.width_mm, b.width_mm) && same(a.char_width, b.char_width) &&
            same(a.char_height, b.char_height) && a.rgb == b.rgb && same(a.run, b.run) && same(a.rise, b.rise) &&
            same(a.slant, b.slant) && same(a.spacing, b.spacing) && a.vertical == b.vertical;

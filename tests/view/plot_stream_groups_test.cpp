@@ -2,7 +2,6 @@
 // and fill attributes, characters, configuration, the PCL around them; hostile parameters
 // whose drawing must stay a small multiple of the stream.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +12,10 @@
 #include "view/plot_page.h"
 #include "view/plot_stream.h"
 #include "view/svg_writer.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -184,7 +187,7 @@ TEST(PlotStreamGroups, StylesPatternsAndTextsAreShared)
     EXPECT_EQ(copy.strokes.size(), 1000u);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 // What a two-point stroke and a one-character label cost on the heap, the arrays' spare
 // room included: no block of its own for either (a vector of points and one of dashes a
 // stroke, a string a label, took about 160 bytes a stroke and 200 a label).
