@@ -308,6 +308,11 @@ void polygon_spans(const std::vector<std::vector<PlotterPoint>>& rings, bool non
             if ((a.y <= level) == (b.y <= level)) continue;
             crossings.push_back({a.x + (level - a.y) * ((b.x - a.x) / (b.y - a.y)), b.y > a.y ? 1 : -1});
         }
+    spans_of_crossings(crossings, nonzero, spans);
+}
+
+void spans_of_crossings(std::vector<std::pair<double, int>>& crossings, bool nonzero, std::vector<double>& spans)
+{
     std::sort(crossings.begin(), crossings.end());
     spans.clear();
     int winding = 0;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "view/out_buffer.h"
@@ -334,12 +335,189 @@ bool covers_clip(const Band& band, double ax, double ay, double bx, double by, d
     return true;
 }
 
+// A solid fill's edges for the rows taken top to bottom, the level falling: sorted by their
+// upper ends, so that a row meets only the edges that cross it. Each crossing is the one
+// polygon_spans computes, from the same edge by the same operations.
+struct FillEdge {
+    double low, high;  // the edge crosses the levels low <= level < high
+    double ax, ay, slope;
+    int direction;  // 1 upwards, -1 downwards: for the winding rule
+};
+struct FillEdges {
+    std::vector<FillEdge> edges;  // by high, falling
+    size_t next;                  // the first edge the rows have not reached
+    std::vector<FillEdge> active;
+    std::vector<std::pair<double, int>> crossings;
+};
+
+void fill_edges_start(const std::vector<std::vector<PlotterPoint>>& rings, FillEdges& table)
+{
+    table.edges.clear();
+    table.active.clear();
+    table.next = 0;
+    for (const auto& ring : rings)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const PlotterPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+            if (!(a.y < b.y) && !(a.y > b.y)) continue;  // along the rows: it crosses none
+            table.edges.push_back(
+                {std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y, (b.x - a.x) / (b.y - a.y), b.y > a.y ? 1 : -1});
+        }
+    std::sort(table.edges.begin(), table.edges.end(),
+              [](const FillEdge& a, const FillEdge& b) { return a.high > b.high; });
+}
+
+// The spans of the line y = level, no higher than the level before: false when no later
+// row has any.
+bool fill_edges_spans(FillEdges& table, bool nonzero, double level, std::vector<double>& spans)
+{
+    while (table.next < table.edges.size() && table.edges[table.next].high > level)
+        table.active.push_back(table.edges[table.next++]);
+    table.crossings.clear();
+    size_t kept = 0;
+    for (const FillEdge& edge : table.active) {
+        if (level < edge.low) continue;  // passed: the level only falls
+        table.active[kept++] = edge;
+        table.crossings.push_back({edge.ax + (level - edge.ay) * edge.slope, edge.direction});
+    }
+    table.active.resize(kept);
+    spans_of_crossings(table.crossings, nonzero, spans);
+    return kept > 0 || table.next < table.edges.size();
+}
+
+// The columns of each row of the band that a later fill of a run of solid fills has painted:
+// for every column, the first at or after it not painted yet (width where none), the rows
+// set up as a run first reaches them.
+struct FillCover {
+    std::unique_ptr<int[]> next;  // band.rows rows of width + 1
+    std::vector<unsigned> row_run;
+    unsigned run = 0;
+};
+
+int first_unpainted(int* next, int x)
+{
+    while (next[x] != x) x = next[x] = next[next[x]];
+    return x;
+}
+
+// A solid fill's pixels: those whose centres it covers, by its rule, within the clip. With a
+// cover, only the pixels no later fill of the run has painted, which it marks.
+void paint_solid_fill(Band& band, const FillInk& ink, double scale, double left, double bottom, FillEdges& edges,
+                      std::vector<double>& spans, FillCover* cover)
+{
+    fill_edges_start(ink.rings, edges);
+    const int first_row = std::max(band.top, int(std::floor(band.clip_top)));
+    const int last_row = std::min(band.top + band.rows - 1, int(std::ceil(band.clip_bottom)) - 1);
+    for (int row = first_row; row <= last_row; ++row) {
+        // The row's centre in plotter units.
+        if (!fill_edges_spans(edges, ink.nonzero, (bottom - (row + 0.5)) / scale, spans)) break;
+        if (spans.empty()) continue;
+        uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
+        int* next = nullptr;
+        if (cover) {
+            next = cover->next.get() + size_t(row - band.top) * size_t(band.width + 1);
+            if (cover->row_run[size_t(row - band.top)] != cover->run) {
+                cover->row_run[size_t(row - band.top)] = cover->run;
+                for (int x = 0; x <= band.width; ++x) next[x] = x;
+            }
+        }
+        for (size_t i = 0; i + 1 < spans.size(); i += 2) {
+            const double from = std::max(left + spans[i] * scale, band.clip_left);
+            const double to = std::min(left + spans[i + 1] * scale, band.clip_right);
+            const int first = std::max(0, int(std::ceil(from - 0.5)));
+            const int last = std::min(band.width - 1, int(std::floor(to - 0.5)));
+            if (first > last) continue;
+            // The ink itself: what blend makes of it at a coverage of 256.
+            if (!next) {
+                for (uint8_t* pixel = pixels + size_t(first) * 3; pixel < pixels + size_t(last + 1) * 3; pixel += 3)
+                    pixel[0] = ink.colour.r, pixel[1] = ink.colour.g, pixel[2] = ink.colour.b;
+                continue;
+            }
+            for (int x = first_unpainted(next, first); x <= last; x = first_unpainted(next, x + 1)) {
+                uint8_t* pixel = pixels + size_t(x) * 3;
+                pixel[0] = ink.colour.r, pixel[1] = ink.colour.g, pixel[2] = ink.colour.b;
+                next[x] = last + 1;  // the whole span is painted before any other reads it
+            }
+        }
+    }
+}
+
+// Whether two fills cover the same pixels: the same rule and the same rings, bit for bit.
+bool same_shape(const PlotFill& a, const PlotFill& b)
+{
+    if (a.nonzero != b.nonzero || a.rings.size() != b.rings.size()) return false;
+    for (size_t i = 0; i < a.rings.size(); ++i)
+        if (a.rings[i].size() != b.rings[i].size() ||
+            std::memcmp(a.rings[i].data(), b.rings[i].data(), a.rings[i].size() * sizeof(PlotterPoint)) != 0)
+            return false;
+    return true;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether two fills draw the same ink: the same shape, pen, colour, width and hatching.
+bool same_fill(const PlotFill& a, const PlotFill& b)
+{
+    return a.pen == b.pen && a.rgb == b.rgb && a.kind == b.kind && same_bits(a.width_mm, b.width_mm) &&
+           same_bits(a.spacing, b.spacing) && same_bits(a.angle, b.angle) && same_bits(a.shading, b.shading) &&
+           same_shape(a, b);
+}
+
+// blend moves a byte towards the ink without passing it, by an amount that depends on the
+// byte alone: the same hatched fill drawn over itself again and again changes a byte at most
+// 255 times, and then no more.
+constexpr size_t most_hatch_repeats = 255;
+
+uint64_t shape_hash(const PlotFill& fill)
+{
+    uint64_t hash = 14695981039346656037u ^ uint64_t(fill.nonzero);
+    for (const auto& ring : fill.rings) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(ring.data());
+        for (size_t i = 0; i < ring.size() * sizeof(PlotterPoint); ++i) hash = (hash ^ bytes[i]) * 1099511628211u;
+        hash = (hash ^ 0xFF) * 1099511628211u;
+    }
+    return hash;
+}
+
+// A run of solid fills, one after another with no hatching between: a pixel is the colour of
+// the last of them that covers it, so they are painted last first, each only where no later
+// one has painted, and a fill of the same shape as a later one not at all. The cost is the
+// rows times the edges, and each pixel once.
+void paint_solid_run(Band& band, const PlotDrawing& drawing, const PlotPage& page, const std::vector<size_t>& run,
+                     double scale, double left, double bottom, FillInk& ink, FillEdges& edges,
+                     std::vector<double>& spans, FillCover& cover)
+{
+    if (run.empty()) return;
+    FillCover* covered = nullptr;
+    if (run.size() > 1) {
+        if (!cover.next) {
+            cover.next = std::make_unique<int[]>(size_t(band.rows) * size_t(band.width + 1));
+            cover.row_run.assign(size_t(band.rows), 0);
+        }
+        ++cover.run;
+        covered = &cover;
+    }
+    std::unordered_map<uint64_t, size_t> later_shapes;
+    for (size_t k = run.size(); k-- > 0;) {
+        const PlotFill& fill = drawing.fills[run[k]];
+        if (covered) {
+            const uint64_t hash = shape_hash(fill);
+            const auto later = later_shapes.find(hash);
+            if (later != later_shapes.end() && same_shape(fill, drawing.fills[later->second])) continue;
+            later_shapes[hash] = run[k];
+        }
+        fill_ink_of(fill, band.box, page, ink);
+        paint_solid_fill(band, ink, scale, left, bottom, edges, spans, covered);
+    }
+}
+
 // The fills under the strokes: a solid one row by row (a pixel is ink when its centre is
-// inside, by the fill's rule), a hatched one as its lines.
+// inside, by the fill's rule), a hatched one as its lines, over what is under it.
 void draw_fills(Band& band, const PlotDrawing& drawing, const PlotPage& page, double scale, double left, double bottom)
 {
     FillInk ink;
     std::vector<double> spans;
+    FillEdges edges;
+    FillCover cover;
     // A solid fill over the whole box hides the fills under it: they are not drawn.
     size_t first_fill = 0;
     for (size_t i = drawing.fills.size(); i-- > 0;) {
@@ -349,33 +527,32 @@ void draw_fills(Band& band, const PlotDrawing& drawing, const PlotPage& page, do
             break;
         }
     }
+    std::vector<size_t> run;            // the solid fills since the last hatched one
+    const PlotFill* hatched = nullptr;  // the last hatched fill drawn
+    size_t repeats = 0;                 // how many times in a row it has been drawn
     for (size_t i = first_fill; i < drawing.fills.size(); ++i) {
         const PlotFill& fill = drawing.fills[i];
+        const bool again = run.empty() && hatched && same_fill(fill, *hatched);
+        if (again && repeats >= most_hatch_repeats) continue;
         fill_ink_of(fill, band.box, page, ink);
         if (ink.rings.empty()) continue;
-        if (!ink.solid) {
-            const double r = ink.width * scale / 2;
-            if (!(r > 0)) continue;
-            for (size_t i = 0; i + 1 < ink.hatch.size(); i += 2)
-                draw_line(band, left + ink.hatch[i].x * scale, bottom - ink.hatch[i].y * scale,
-                          left + ink.hatch[i + 1].x * scale, bottom - ink.hatch[i + 1].y * scale, r, ink.colour);
+        if (ink.solid) {
+            run.push_back(i);
             continue;
         }
-        const int first_row = std::max(band.top, int(std::floor(band.clip_top)));
-        const int last_row = std::min(band.top + band.rows - 1, int(std::ceil(band.clip_bottom)) - 1);
-        for (int row = first_row; row <= last_row; ++row) {
-            // The row's centre in plotter units.
-            polygon_spans(ink.rings, ink.nonzero, (bottom - (row + 0.5)) / scale, spans);
-            uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
-            for (size_t i = 0; i + 1 < spans.size(); i += 2) {
-                const double from = std::max(left + spans[i] * scale, band.clip_left);
-                const double to = std::min(left + spans[i + 1] * scale, band.clip_right);
-                const int first = std::max(0, int(std::ceil(from - 0.5)));
-                const int last = std::min(band.width - 1, int(std::floor(to - 0.5)));
-                for (int x = first; x <= last; ++x) blend(pixels + size_t(x) * 3, ink.colour, 256);
-            }
-        }
+        const double r = ink.width * scale / 2;
+        if (!(r > 0)) continue;
+        repeats = again ? repeats + 1 : 1;
+        hatched = &fill;
+        const PenColour colour = ink.colour;
+        const std::vector<PlotterPoint> hatch = std::move(ink.hatch);
+        paint_solid_run(band, drawing, page, run, scale, left, bottom, ink, edges, spans, cover);
+        run.clear();
+        for (size_t j = 0; j + 1 < hatch.size(); j += 2)
+            draw_line(band, left + hatch[j].x * scale, bottom - hatch[j].y * scale, left + hatch[j + 1].x * scale,
+                      bottom - hatch[j + 1].y * scale, r, colour);
     }
+    paint_solid_run(band, drawing, page, run, scale, left, bottom, ink, edges, spans, cover);
 }
 
 // Draws the pieces of the ink from band.first_piece on into the band, or, with find_cover,
