@@ -82,7 +82,7 @@ int plot_view_take_command_line(int argc, const char* const* argv, PlotViewComma
 {
     std::string_view arguments[2];
     int count = 0;
-    bool options_end = false, dpi_given = false, paper_given = false;
+    bool options_end = false, dpi_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         const bool option = !options_end && argument.size() > 1 && argument[0] == '-';
@@ -126,7 +126,6 @@ int plot_view_take_command_line(int argc, const char* const* argv, PlotViewComma
             if (!value) return refuse("missing value of option", "--paper");
             if (*value == '\0') return refuse("--paper takes a paper's name, not", value);
             line.paper = value;
-            paper_given = true;
         } else {
             return refuse("unknown option", argument);
         }
@@ -135,8 +134,8 @@ int plot_view_take_command_line(int argc, const char* const* argv, PlotViewComma
     if (line.info) {
         if (count == 0) return refuse("--info takes a PLOT");
         if (count == 2) return refuse("--info takes one PLOT; unexpected argument", arguments[1]);
-        if (dpi_given || paper_given || line.format != PlotViewFormat::none)
-            plot_view_say({"warning: --dpi, --format and --paper do not apply to --info; ignored"});
+        if (dpi_given || line.format != PlotViewFormat::none)
+            plot_view_say({"warning: --dpi and --format do not apply to --info; ignored"});
         line.plot = std::string(arguments[0]);
         return 0;
     }

@@ -43,7 +43,7 @@ constexpr size_t longest_file_name = 255;
 constexpr std::string_view usage =
     "Usage: intersect-plot-view [--dpi N | --size N] [--format F] [--paper NAME] PLOT OUT\n"
     "       intersect-plot-view [--dpi N] [--paper NAME] PLOT\n"
-    "       intersect-plot-view --info PLOT\n"
+    "       intersect-plot-view [--paper NAME] --info PLOT\n"
     "       intersect-plot-view --help | --version\n"
     "\n"
     "Draws the HP-GL/2 plot PLOT (written by intersect-plot; - reads standard input) as\n"
@@ -75,8 +75,8 @@ constexpr std::string_view usage =
     "                          the sheet: A4, Letter, A3 or any paper that paperconf -a\n"
     "                          lists; without it the system's paper (PAPERSIZE,\n"
     "                          /etc/papersize)\n"
-    "  --info PLOT             the pens used, pen-down length per pen, pen-up travel,\n"
-    "                          labels and the estimated plotting time\n"
+    "  --info PLOT             the sheet, the pens used, pen-down length per pen, pen-up\n"
+    "                          travel, labels and the estimated plotting time\n"
     "  --                      the arguments after it are PLOT and OUT, even with a -\n"
     "\n"
     "To print the plot on any printer (lp is in cups-client, and needs a print queue):\n"
@@ -350,7 +350,7 @@ int run(int argc, char** argv)
     if (line.version) return write_standard_output(version);
     int status = 0;
     PlotPaper paper = a4_paper;
-    if (!line.info && !choose_paper(line.paper, paper, status)) return status;
+    if (!choose_paper(line.paper, paper, status)) return status;
     PlotDrawing drawing;
     if (!read_drawing(line.plot, drawing, status)) return status;
     if (!line.info) {
@@ -362,7 +362,7 @@ int run(int argc, char** argv)
         return write_out(drawing, page, line.format, line.dpi, line.out);
     }
     std::string report;
-    write_plot_info(drawing, report);
+    write_plot_info(drawing, paper, report);
     return write_standard_output(report);
 }
 

@@ -44,7 +44,8 @@ constexpr std::string_view usage =
     "  .pdf   a PDF page, the labels' text searchable and copyable\r\n"
     "  .svg   an SVG document, the labels' text searchable and copyable\r\n"
     "OUT is written whole or not at all: through a temporary file beside it, removed\r\n"
-    "again when the writing fails or Ctrl+C ends the program. An OUT of - writes to\r\n"
+    "again when the writing fails or Ctrl+C ends the program. A device (NUL, COM1)\r\n"
+    "or a pipe as OUT is written into. An OUT of - writes to\r\n"
     "standard output; then --format says the format. PNG, the window and --paper are\r\n"
     "the Linux build's alone.\r\n"
     "\r\n"
@@ -200,8 +201,24 @@ int make_temporary(const std::wstring& directory, DWORD& code)
     return -1;
 }
 
+// Writes the picture into an open device or pipe, and closes it.
+int write_into_device(const PlotDrawing& drawing, const PlotPage& page, PlotViewFormat format, const std::string& out,
+                      HANDLE device)
+{
+    const int fd = _open_osfhandle(intptr_t(device), _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(device);
+        return fail({"cannot write ", out, ": ", runtime_reason(ERROR_TOO_MANY_OPEN_FILES)});
+    }
+    std::string error;
+    const bool written = write_picture(drawing, page, format, fd, error);
+    _close(fd);
+    if (!written) return fail({"cannot write ", out, ": ", error});
+    return 0;
+}
+
 // Writes OUT through a temporary file in its directory, moved over OUT once complete: OUT
-// is replaced whole or not touched. A directory as OUT is refused.
+// is replaced whole or not touched. A directory as OUT is refused; a device is written into.
 int write_out(const PlotDrawing& drawing, const PlotPage& page, PlotViewFormat format, const std::string& out)
 {
     if (out == "-") {
@@ -219,6 +236,13 @@ int write_out(const PlotDrawing& drawing, const PlotPage& page, PlotViewFormat f
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return fail({"cannot write ", out, ": a directory"});
+    // A device or a pipe (NUL, COM1, a named pipe) is written into: it cannot be replaced.
+    const HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        if (GetFileType(existing) != FILE_TYPE_DISK) return write_into_device(drawing, page, format, out, existing);
+        CloseHandle(existing);
+    }
     DWORD code = 0;
     const int fd = make_temporary(directory, code);
     if (fd < 0) return fail({"cannot write ", out, ": ", runtime_reason(int(code))});
@@ -276,7 +300,7 @@ int run(int argc, const char* const* argv)
     for (const std::string& warning : drawing.warnings) plot_view_say({shown_name(line.plot), ": warning: ", warning});
     if (line.info) {
         std::string report;
-        write_plot_info(drawing, report);
+        write_plot_info(drawing, a4_paper, report);
         return write_standard_output(report);
     }
     PlotPage page;

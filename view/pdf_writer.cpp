@@ -48,7 +48,7 @@ void put_fine_number(OutBuffer& out, double value)
     out_put(out, std::string_view(text, size_t(length)));
 }
 
-void put_text_string(OutBuffer& out, const std::string& text)
+void put_text_string(OutBuffer& out, std::string_view text)
 {
     out_put(out, '(');
     for (const char byte : text) {
@@ -65,14 +65,16 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
 {
     const double largest = 2 * (page.width_mm + page.height_mm) * plotter_units_per_mm;
     bool begun = false;
-    for (const PlotLabel& label : drawing.labels) {
-        if (!std::isfinite(label.char_width) || !std::isfinite(label.char_height) || !std::isfinite(label.origin.x) ||
-            !std::isfinite(label.origin.y))
+    for (const PlotLabel& plot_label : drawing.labels) {
+        const PlotLabelStyle& label = label_style(drawing, plot_label);
+        const std::string_view text = label_text(drawing, plot_label);
+        if (!std::isfinite(label.char_width) || !std::isfinite(label.char_height) ||
+            !std::isfinite(plot_label.origin.x) || !std::isfinite(plot_label.origin.y))
             continue;
         // A label off the sheet, of no size or of a size beyond any sheet has no text to find.
         const double size = label.char_height * text_layer_size_per_height;
-        if (label.text.empty() || size <= 0 || size > largest || label.origin.x < box.left ||
-            label.origin.x > box.right || label.origin.y < box.bottom || label.origin.y > box.top)
+        if (text.empty() || size <= 0 || size > largest || plot_label.origin.x < box.left ||
+            plot_label.origin.x > box.right || plot_label.origin.y < box.bottom || plot_label.origin.y > box.top)
             continue;
         // Courier's width fitted to the label's cells (within what readers take).
         const double scaling =
@@ -93,11 +95,11 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
                 out_put(out, ' ');
             }
         }
-        out_number(out, label.origin.x);
+        out_number(out, plot_label.origin.x);
         out_put(out, ' ');
-        out_number(out, label.origin.y);
+        out_number(out, plot_label.origin.y);
         out_put(out, " Tm ");
-        put_text_string(out, label.text);
+        put_text_string(out, text);
         out_put(out, " Tj\n");
     }
     if (begun) out_put(out, "ET\n");

@@ -45,29 +45,36 @@ std::string plotting_time(double seconds)
 
 }  // namespace
 
-void write_plot_info(const PlotDrawing& drawing, std::string& out)
+void write_plot_info(const PlotDrawing& drawing, const PlotPaper& paper, std::string& out)
 {
     PlotPage page;
-    plot_page_of(drawing, page);
+    plot_page_on(drawing, paper, page);
     std::map<int, PenUse> pens;
+    // Each style's pen looked up once (every style is some stroke's), the lengths summed in
+    // the strokes' order.
+    std::vector<PenUse*> style_pens;
+    style_pens.reserve(drawing.stroke_styles.size());
+    for (const PlotStrokeStyle& style : drawing.stroke_styles) style_pens.push_back(&pens[style.pen]);
     for (const PlotStroke& stroke : drawing.strokes) {
-        ++pens[stroke.pen].strokes;
-        pens[stroke.pen].length += polyline_length(stroke.points.data(), stroke.points.size());
+        PenUse& use = *style_pens[stroke.style];
+        ++use.strokes;
+        use.length += polyline_length(drawing.points.data() + stroke.first, stroke.count);
     }
     double up_travel = drawing.pen_up_travel;
     size_t characters = 0;
     std::map<int, int> label_pens;
-    for (const PlotLabel& label : drawing.labels) {
-        characters += label.text.size();
+    for (const PlotLabel& plot_label : drawing.labels) {
+        const PlotLabelStyle& label = label_style(drawing, plot_label);
+        characters += plot_label.text_length;
         ++label_pens[label.pen];
         // The glyphs one stroke at a time, as the writers walk them: a label of any length
         // costs no memory here.
         LabelGlyphs glyphs;
-        label_glyphs_start(label, glyphs);
+        label_glyphs_start(drawing, plot_label, glyphs);
         PlotterPoint points[glyph_stroke_points];
         int count;
         PenUse* use = nullptr;  // a label of spaces alone puts no pen on the sheet
-        PlotterPoint at = label.origin;
+        PlotterPoint at = plot_label.origin;
         while (next_glyph_stroke(glyphs, points, count)) {
             if (use == nullptr) use = &pens[label.pen];
             ++use->strokes;
@@ -76,13 +83,13 @@ void write_plot_info(const PlotDrawing& drawing, std::string& out)
             at = points[count - 1];
         }
         up_travel += distance(
-            at,
-            {label.origin.x + double(label.text.size()) * label.char_width * label_advance_per_width, label.origin.y});
+            at, {plot_label.origin.x + double(plot_label.text_length) * label.char_width * label_advance_per_width,
+                 plot_label.origin.y});
     }
 
     const bool landscape = page.width_mm > page.height_mm;
-    out = "Page: A4 " + std::string(landscape ? "landscape" : "portrait") + ", the plot rotated by " +
-          std::to_string(drawing.rotation) + " degrees; plot area " +
+    out = "Page: " + std::string(paper.name) + " " + std::string(landscape ? "landscape" : "portrait") +
+          ", the plot rotated by " + std::to_string(drawing.rotation) + " degrees; plot area " +
           format("%.2f x %.2f mm", page.area_width / plotter_units_per_mm, page.area_height / plotter_units_per_mm) +
           "\n";
     out += "Pen  Colour                  Strokes  Pen-down length\n";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "view/plot_page.h"
 #include "view/plot_stream.h"
 
 // The speed assumed when the stream sets none (VS), in cm/s, and the time a pen change
@@ -11,4 +12,5 @@
 constexpr double assumed_pen_speed = 40;
 constexpr double pen_change_seconds = 2;
 
-void write_plot_info(const PlotDrawing& drawing, std::string& out);
+// The page line names the paper the plot is drawn on.
+void write_plot_info(const PlotDrawing& drawing, const PlotPaper& paper, std::string& out);

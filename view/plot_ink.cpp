@@ -195,11 +195,12 @@ bool next_ink_piece(InkWalk& walk, InkPiece& piece)
         walk.dash.dashes = nullptr;
         if (walk.stroke < drawing.strokes.size()) {
             const PlotStroke& stroke = drawing.strokes[walk.stroke++];
-            walk.pen = stroke.pen;
-            walk.rgb = stroke.rgb;
-            dash_walk_start(stroke.dashes, walk.dash);
-            walk.width = ink_width_of(stroke.width_mm, *walk.page);
-            polyline_cut_start(stroke.points.data(), stroke.points.size(), walk.cut);
+            const PlotStrokeStyle& style = stroke_style(drawing, stroke);
+            walk.pen = style.pen;
+            walk.rgb = style.rgb;
+            if (const std::vector<double>* dashes = stroke_dashes(drawing, stroke)) dash_walk_start(*dashes, walk.dash);
+            walk.width = ink_width_of(style.width_mm, *walk.page);
+            polyline_cut_start(drawing.points.data() + stroke.first, stroke.count, walk.cut);
             continue;
         }
         int count = 0;
@@ -210,14 +211,15 @@ bool next_ink_piece(InkWalk& walk, InkPiece& piece)
         walk.in_glyph = false;
         if (walk.label == drawing.labels.size()) return false;
         const PlotLabel& label = drawing.labels[walk.label++];
+        const PlotLabelStyle& style = label_style(drawing, label);
         // A label of sizes or a place beyond any number draws nothing a sheet could show.
-        if (!std::isfinite(label.char_width) || !std::isfinite(label.char_height) || !std::isfinite(label.origin.x) ||
+        if (!std::isfinite(style.char_width) || !std::isfinite(style.char_height) || !std::isfinite(label.origin.x) ||
             !std::isfinite(label.origin.y))
             continue;
-        walk.pen = label.pen;
-        walk.rgb = label.rgb;
-        walk.width = ink_width_of(label.width_mm, *walk.page);
-        label_glyphs_start(label, walk.glyphs);
+        walk.pen = style.pen;
+        walk.rgb = style.rgb;
+        walk.width = ink_width_of(style.width_mm, *walk.page);
+        label_glyphs_start(drawing, label, walk.glyphs);
         walk.in_glyph = true;
     }
 }
@@ -306,6 +308,11 @@ void polygon_spans(const std::vector<std::vector<PlotterPoint>>& rings, bool non
             if ((a.y <= level) == (b.y <= level)) continue;
             crossings.push_back({a.x + (level - a.y) * ((b.x - a.x) / (b.y - a.y)), b.y > a.y ? 1 : -1});
         }
+    spans_of_crossings(crossings, nonzero, spans);
+}
+
+void spans_of_crossings(std::vector<std::pair<double, int>>& crossings, bool nonzero, std::vector<double>& spans)
+{
     std::sort(crossings.begin(), crossings.end());
     spans.clear();
     int winding = 0;

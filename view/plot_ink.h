@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "view/plot_page.h"
@@ -97,3 +98,6 @@ bool fill_covers_box(const FillInk& ink, const InkBox& box);
 // Where the rings cover the line y = level, by the fill's rule: pairs of x, left to right.
 void polygon_spans(const std::vector<std::vector<PlotterPoint>>& rings, bool nonzero, double level,
                    std::vector<double>& spans);
+// The same from the line's crossings with the rings' edges (x, and 1 for an edge upwards, -1
+// downwards), in any order: sorts them.
+void spans_of_crossings(std::vector<std::pair<double, int>>& crossings, bool nonzero, std::vector<double>& spans);

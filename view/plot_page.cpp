@@ -47,8 +47,11 @@ double ink_width_of(double width_mm, const PlotPage& page)
 double ink_margin_of(const PlotDrawing& drawing, const PlotPage& page)
 {
     double widest = 0;
-    for (const PlotStroke& stroke : drawing.strokes) widest = std::max(widest, ink_width_of(stroke.width_mm, page));
-    for (const PlotLabel& label : drawing.labels) widest = std::max(widest, ink_width_of(label.width_mm, page));
+    // Every style is some stroke's or label's.
+    for (const PlotStrokeStyle& style : drawing.stroke_styles)
+        widest = std::max(widest, ink_width_of(style.width_mm, page));
+    for (const PlotLabelStyle& style : drawing.label_styles)
+        widest = std::max(widest, ink_width_of(style.width_mm, page));
     return widest / 2;
 }
 

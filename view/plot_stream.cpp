@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -47,6 +48,15 @@ const std::vector<double> fixed_line_types[8] = {{0, 100},
                                                  {50, 10, 0, 10, 10, 10, 0, 10}};
 // The colours of HP-GL/2's default palette: white, black, red, green, yellow, blue, magenta, cyan.
 constexpr int32_t default_palette[8] = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF};
+
+// A double's bits, for telling styles apart exactly (0 from -0 too); memcpy rather than
+// std::bit_cast, which not every standard library of the builds has.
+uint64_t bits_of(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -334,13 +344,51 @@ struct Reader {
         for (double percent : percents) dashes.push_back(percent / 100 * length);
     }
 
+    // The drawing's stroke styles and dash patterns by their bits, each held once.
+    struct BitsLess {
+        bool operator()(const std::vector<double>& a, const std::vector<double>& b) const
+        {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                [](double x, double y) { return bits_of(x) < bits_of(y); });
+        }
+    };
+    using StyleKey = std::array<uint64_t, 4>;
+    static StyleKey key_of(const PlotStrokeStyle& style)
+    {
+        return {uint32_t(style.pen), bits_of(style.width_mm), uint64_t(uint32_t(style.rgb)) << 32 | style.dashes,
+                unsigned(style.end) << 8 | unsigned(style.join)};
+    }
+    std::map<StyleKey, uint32_t> stroke_style_index;
+    std::map<std::vector<double>, uint32_t, BitsLess> dash_pattern_index;
+    std::vector<double> dashes;  // the pattern of the stroke being begun
+    uint32_t last_style = UINT32_MAX;
+    StyleKey last_style_key{};
+
+    uint32_t dash_pattern_of_line_type()
+    {
+        dashes_of(dashes);
+        if (dashes.empty()) return no_dashes;
+        const auto [it, added] = dash_pattern_index.try_emplace(dashes, uint32_t(drawing.dash_patterns.size()));
+        if (added) drawing.dash_patterns.push_back(dashes);
+        return it->second;
+    }
+
+    uint32_t stroke_style_now()
+    {
+        const PlotStrokeStyle style{pen, width_of(pen), rgb_of(pen), dash_pattern_of_line_type(), line_end, line_join};
+        const StyleKey key = key_of(style);
+        if (last_style != UINT32_MAX && key == last_style_key) return last_style;
+        const auto [it, added] = stroke_style_index.try_emplace(key, uint32_t(drawing.stroke_styles.size()));
+        if (added) drawing.stroke_styles.push_back(style);
+        last_style = it->second;
+        last_style_key = key;
+        return last_style;
+    }
+
     void begin_stroke(PlotterPoint from)
     {
-        PlotStroke stroke{pen, width_of(pen), {from}, rgb_of(pen), {}};
-        dashes_of(stroke.dashes);
-        stroke.end = line_end;
-        stroke.join = line_join;
-        drawing.strokes.push_back(std::move(stroke));
+        drawing.strokes.push_back(PlotStroke{drawing.points.size(), 1, stroke_style_now()});
+        drawing.points.push_back(from);
         in_stroke = true;
     }
 
@@ -392,8 +440,9 @@ struct Reader {
             }
             if (from.x != position.x || from.y != position.y) in_stroke = false;
         }
-        if (!in_stroke) begin_stroke(from);
-        drawing.strokes.back().points.push_back(to);
+        if (!in_stroke || drawing.strokes.back().count == UINT32_MAX) begin_stroke(from);
+        drawing.points.push_back(to);
+        ++drawing.strokes.back().count;
         if (to.x != target.x || to.y != target.y) in_stroke = false;
     }
 
@@ -601,19 +650,11 @@ struct Reader {
                     shift_along += (1 - column) * char_width / 2;
                     shift_up += (1 - row) * char_height / 2;
                 }
-                PlotLabel label{pen,
-                                width_of(pen),
-                                along(shift_along, -shift_up),
-                                char_width,
-                                char_height,
-                                std::string(line),
-                                rgb_of(pen),
-                                run,
-                                rise,
-                                slant,
-                                1 + extra_spacing,
-                                vertical};
-                if (pen != 0) drawing.labels.push_back(std::move(label));
+                if (pen != 0)
+                    add_plot_label(drawing,
+                                   PlotLabelStyle{pen, width_of(pen), char_width, char_height, rgb_of(pen), run, rise,
+                                                  slant, 1 + extra_spacing, vertical},
+                                   along(shift_along, -shift_up), line);
                 position = vertical ? along(0, double(line.size()) * line_spacing / 2)
                                     : along(double(line.size()) * advance, 0);
             }
@@ -1368,7 +1409,6 @@ const CommandEntry* command_of(char first, char second)
 bool run_command(Reader& r, char first, char second)
 {
     r.reset_last = false;
-    const std::string_view mnemonic(command_of(first, second) ? command_of(first, second)->mnemonic : "");
     const CommandEntry* entry = command_of(first, second);
     if (!entry) {
         if (!r.parameters()) return false;
@@ -1376,7 +1416,7 @@ bool run_command(Reader& r, char first, char second)
         return true;
     }
     if (entry->numbers && !r.parameters()) return false;
-    return entry->run(r, mnemonic);
+    return entry->run(r, std::string_view(entry->mnemonic, 2));
 }
 
 // ESC . and a letter: the plotter's device control, which has nothing to draw; the
@@ -1530,11 +1570,32 @@ bool read(Reader& r)
     return true;
 }
 
+bool same_label_style(const PlotLabelStyle& a, const PlotLabelStyle& b)
+{
+    auto same = [](double x, double y) { return bits_of(x) == bits_of(y); };
+    return a.pen == b.pen && same(a.width_mm, b.width_mm) && same(a.char_width, b.char_width) &&
+           same(a.char_height, b.char_height) && a.rgb == b.rgb && same(a.run, b.run) && same(a.rise, b.rise) &&
+           same(a.slant, b.slant) && same(a.spacing, b.spacing) && a.vertical == b.vertical;
+}
+
 }  // namespace
+
+void add_plot_label(PlotDrawing& drawing, const PlotLabelStyle& style, PlotterPoint origin, std::string_view text)
+{
+    if (drawing.label_styles.empty() || !same_label_style(drawing.label_styles.back(), style))
+        drawing.label_styles.push_back(style);
+    drawing.labels.push_back(PlotLabel{origin, uint32_t(drawing.label_text.size()), uint32_t(text.size()),
+                                       uint32_t(drawing.label_styles.size() - 1)});
+    drawing.label_text.append(text);
+}
 
 bool read_plot_stream(std::string_view bytes, PlotDrawing& drawing, std::string& error)
 {
     drawing = PlotDrawing{};
+    if (bytes.size() > largest_plot_stream) {
+        error = "larger than 4 GiB: not a plot stream";
+        return false;
+    }
     Reader reader(bytes, drawing, error);
     reader.polygon_budget = 8 * bytes.size() + 4096;
     reader.chord_budget = chords_per_byte * bytes.size() + 65536;

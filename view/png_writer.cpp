@@ -3,7 +3,10 @@
 // width, across the line through its centre, that lies within r of the line: the exact
 // area for a straight edge, a soft edge of one pixel everywhere, thin pens as faint as
 // they are thin. The band holds at most band_bytes, whatever the dpi; every band walks the
-// ink once more, which costs little beside the drawing.
+// ink once more, which costs little beside the drawing. A band larger than the processor's
+// cache is drawn by sub-bands of rows that fit in it: the walk queues each segment for the
+// sub-bands it reaches, and each sub-band then draws its own in the walk's order, so every
+// pixel takes the same blends in the same order as drawn straight, but from the cache.
 #include "view/png_writer.h"
 
 #include <png.h>
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "view/out_buffer.h"
@@ -21,7 +25,11 @@
 
 namespace {
 
-constexpr size_t band_bytes = size_t(16) << 20;
+constexpr RasterLimits default_limits{
+    size_t(16) << 20,   // the band
+    size_t(256) << 10,  // a sub-band: well within a core's L2
+    size_t(8) << 20,    // the queue: 48 bytes a segment, as many again a sub-band it reaches
+};
 constexpr int coverage_steps = 4096;
 constexpr double thin_pen_radius = 8;
 constexpr double solid_span_radius =
@@ -30,6 +38,26 @@ constexpr double solid_span_radius =
 // How much of a pixel's width, across the pen's edge, lies within the pen of radius r when
 // its centre stands d from the pen's path.
 double across_of(double d, double r) { return std::min(std::min(d + 0.5, r) - std::max(d - 0.5, -r), 1.0); }
+
+// A segment waiting for its sub-bands: what draw_line is given, and the sub-bands it reaches.
+struct QueuedSegment {
+    double ax, ay, bx, by, r;
+    PenColour colour;
+    uint16_t first_sub, last_sub;
+};
+
+// The segments queued in the walk's order, and at a flush those of each sub-band copied in
+// that order to sorted[sub_start[s] .. sub_start[s + 1]): read one after the other, not
+// gathered from all over the queue.
+struct SegmentQueue {
+    QueuedSegment* segments;
+    size_t capacity, count;
+    QueuedSegment* sorted;
+    size_t sorted_capacity, sorted_count;  // sorted_count: the copies the queued segments need
+    uint32_t* sub_start;                   // sub_capacity + 1 of them
+    int sub_capacity;
+    int sub_rows, sub_count;  // the current band's sub-bands
+};
 
 struct Band {
     uint8_t* rgb;
@@ -47,6 +75,7 @@ struct Band {
     // radius it was made for: no root taken a pixel.
     double table_radius, table_step;
     uint16_t coverage[coverage_steps + 1];
+    SegmentQueue* queue;  // none: every segment drawn straight
 };
 
 // How much of the pixel [x, x + 1) lies in [low, high).
@@ -118,8 +147,30 @@ int ceil_int(double v)
     return i + (v > i);
 }
 
-// The round-tipped line from a to b (pixels; a dot where they meet) of radius r.
-void draw_line(Band& band, double ax, double ay, double bx, double by, double r, const PenColour& colour)
+// The squared distance of the pixel centre (cx, cy) from the segment from a to a + d, with
+// along_row = (cy - ay) * dy.
+double squared_distance(double cx, double cy, double along_row, double ax, double ay, double dx, double dy,
+                        double inverse_length_squared)
+{
+    // Where along the line the pixel centre stands, 0 at a and 1 at b.
+    const double t = std::clamp(((cx - ax) * dx + along_row) * inverse_length_squared, 0.0, 1.0);
+    const double ex = cx - (ax + t * dx), ey = cy - (ay + t * dy);
+    return ex * ex + ey * ey;
+}
+
+// The rows of the image that the line from a to b of radius r reaches within the band's
+// rows from top_row to bottom_row.
+void line_rows(const Band& band, int top_row, int bottom_row, double ay, double by, double reach, int& first_row,
+               int& last_row)
+{
+    first_row = std::max({top_row, ceil_int(std::min(ay, by) - reach - 0.5), floor_int(band.clip_top)});
+    last_row = std::min({bottom_row, floor_int(std::max(ay, by) + reach - 0.5), ceil_int(band.clip_bottom) - 1});
+}
+
+// The round-tipped line from a to b (pixels; a dot where they meet) of radius r, in the
+// rows top_row .. bottom_row of the band. A pixel's ink depends on its row and column alone.
+void draw_line_in_rows(Band& band, int top_row, int bottom_row, double ax, double ay, double bx, double by, double r,
+                       const PenColour& colour)
 {
     const double reach = r + 0.5;  // the farthest pixel centre that the ink touches
     const double outside_squared = reach * reach;
@@ -132,9 +183,8 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
     const double length_squared = dx * dx + dy * dy;
     const double length = std::sqrt(length_squared);
     const double inverse_length_squared = length_squared > 0 ? 1 / length_squared : 0;
-    const int first_row = std::max({band.top, ceil_int(std::min(ay, by) - reach - 0.5), floor_int(band.clip_top)});
-    const int last_row =
-        std::min({band.top + band.rows - 1, floor_int(std::max(ay, by) + reach - 0.5), ceil_int(band.clip_bottom) - 1});
+    int first_row, last_row;
+    line_rows(band, top_row, bottom_row, ay, by, reach, first_row, last_row);
     const double box_left = std::max(std::min(ax, bx) - reach, floor_int(band.clip_left) + 0.5);
     const double box_right = std::min(std::max(ax, bx) + reach, ceil_int(band.clip_right) - 0.5);
     // Within reach of the line through a and b: a strip across each row, centred where the
@@ -142,8 +192,14 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
     const bool across_rows = std::fabs(dy) * 1e6 > length;
     const double slope = across_rows ? dx / dy : 0;
     const double half = across_rows ? reach * length / std::fabs(dy) : 0;
+    // Locals, not the band's fields: a store to a pixel could be a store to them for all the
+    // compiler knows, and it would load them again for every pixel.
+    const uint16_t* const coverage_table = band.coverage;
+    const int whole_left = band.whole_left, whole_right = band.whole_right;
+    const double clip_left = band.clip_left, clip_right = band.clip_right;
     for (int row = first_row; row <= last_row; ++row) {
         const double cy = row + 0.5;
+        const double along_row = (cy - ay) * dy;  // the row's part of every pixel's t
         double low = box_left, high = box_right;
         if (across_rows) {
             const double centre = ax + (cy - ay) * slope;
@@ -155,6 +211,18 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
         const double row_clip =
             row >= band.whole_top && row <= band.whole_bottom ? 1 : overlap(row, band.clip_top, band.clip_bottom);
         uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
+        if (thin && r < solid_span_radius && row_clip == 1 && first >= whole_left && last <= whole_right) {
+            // The common case, in a loop of its own: a thin pen (no solid span) inside the clip.
+            for (int x = first; x <= last; ++x) {
+                const double d_squared =
+                    squared_distance(x + 0.5, cy, along_row, ax, ay, dx, dy, inverse_length_squared);
+                if (d_squared >= outside_squared) continue;
+                const int coverage =
+                    d_squared > solid_squared ? coverage_table[int(d_squared * inverse_step + 0.5)] : 256;
+                if (coverage > 0) blend(pixels + size_t(x) * 3, colour, coverage);
+            }
+            continue;
+        }
         // The pixels wholly within the pen take no distance (a wide pen's body).
         int solid_first = last + 1, solid_last = last;
         double solid_low, solid_high;
@@ -183,22 +251,66 @@ void draw_line(Band& band, double ax, double ay, double bx, double by, double r,
                 }
                 if (x > last) break;
             }
-            const double cx = x + 0.5;
-            // Where along the line the pixel centre stands, 0 at a and 1 at b.
-            const double t = std::clamp(((cx - ax) * dx + (cy - ay) * dy) * inverse_length_squared, 0.0, 1.0);
-            const double ex = cx - (ax + t * dx), ey = cy - (ay + t * dy);
-            const double d_squared = ex * ex + ey * ey;
+            const double d_squared = squared_distance(x + 0.5, cy, along_row, ax, ay, dx, dy, inverse_length_squared);
             if (d_squared >= outside_squared) continue;
             int coverage = 256;  // the whole pixel's width within the pen
             if (d_squared > solid_squared)
-                coverage = thin ? band.coverage[int(d_squared * inverse_step + 0.5)]
+                coverage = thin ? coverage_table[int(d_squared * inverse_step + 0.5)]
                                 : int(std::lround(256 * std::max(0.0, across_of(std::sqrt(d_squared), r))));
             double clip = row_clip;
-            if (x < band.whole_left || x > band.whole_right) clip *= overlap(x, band.clip_left, band.clip_right);
+            if (x < whole_left || x > whole_right) clip *= overlap(x, clip_left, clip_right);
             if (clip < 1) coverage = int(coverage * clip + 0.5);
             if (coverage > 0) blend(pixels + size_t(x) * 3, colour, coverage);
         }
     }
+}
+
+// The line drawn in all of the band's rows.
+void draw_line(Band& band, double ax, double ay, double bx, double by, double r, const PenColour& colour)
+{
+    draw_line_in_rows(band, band.top, band.top + band.rows - 1, ax, ay, bx, by, r, colour);
+}
+
+// Draws the queued segments, sub-band by sub-band, each in the order queued; empties the queue.
+void flush_queue(Band& band)
+{
+    SegmentQueue& queue = *band.queue;
+    if (queue.count == 0) return;
+    // The copies sorted by sub-band (a counting sort: the walk's order kept within each).
+    std::fill(queue.sub_start, queue.sub_start + queue.sub_count + 1, 0);
+    for (size_t i = 0; i < queue.count; ++i)
+        for (int s = queue.segments[i].first_sub; s <= queue.segments[i].last_sub; ++s) ++queue.sub_start[s + 1];
+    for (int s = 0; s < queue.sub_count; ++s) queue.sub_start[s + 1] += queue.sub_start[s];
+    for (size_t i = 0; i < queue.count; ++i)
+        for (int s = queue.segments[i].first_sub; s <= queue.segments[i].last_sub; ++s)
+            queue.sorted[queue.sub_start[s]++] = queue.segments[i];
+    // Each sub-band's start moved to its end, which is the next one's start.
+    uint32_t from = 0;
+    for (int s = 0; s < queue.sub_count; ++s) {
+        const int top_row = band.top + s * queue.sub_rows;
+        const int bottom_row = std::min(top_row + queue.sub_rows, band.top + band.rows) - 1;
+        for (const uint32_t to = queue.sub_start[s]; from < to; ++from) {
+            const QueuedSegment& segment = queue.sorted[from];
+            draw_line_in_rows(band, top_row, bottom_row, segment.ax, segment.ay, segment.bx, segment.by, segment.r,
+                              segment.colour);
+        }
+    }
+    queue.count = queue.sorted_count = 0;
+}
+
+// The line drawn into the band, now or, in a band of several sub-bands, at the queue's flush.
+void queue_line(Band& band, double ax, double ay, double bx, double by, double r, const PenColour& colour)
+{
+    SegmentQueue* queue = band.queue;
+    if (!queue || queue->sub_count <= 1) return draw_line(band, ax, ay, bx, by, r, colour);
+    int first_row, last_row;
+    line_rows(band, band.top, band.top + band.rows - 1, ay, by, r + 0.5, first_row, last_row);
+    if (first_row > last_row) return;  // nothing of it in the band
+    const int first_sub = (first_row - band.top) / queue->sub_rows, last_sub = (last_row - band.top) / queue->sub_rows;
+    const size_t copies = size_t(last_sub - first_sub + 1);
+    if (queue->count == queue->capacity || queue->sorted_count + copies > queue->sorted_capacity) flush_queue(band);
+    queue->segments[queue->count++] = {ax, ay, bx, by, r, colour, uint16_t(first_sub), uint16_t(last_sub)};
+    queue->sorted_count += copies;
 }
 
 double distance_to_segment(double x, double y, double ax, double ay, double dx, double dy)
@@ -223,12 +335,189 @@ bool covers_clip(const Band& band, double ax, double ay, double bx, double by, d
     return true;
 }
 
+// A solid fill's edges for the rows taken top to bottom, the level falling: sorted by their
+// upper ends, so that a row meets only the edges that cross it. Each crossing is the one
+// polygon_spans computes, from the same edge by the same operations.
+struct FillEdge {
+    double low, high;  // the edge crosses the levels low <= level < high
+    double ax, ay, slope;
+    int direction;  // 1 upwards, -1 downwards: for the winding rule
+};
+struct FillEdges {
+    std::vector<FillEdge> edges;  // by high, falling
+    size_t next;                  // the first edge the rows have not reached
+    std::vector<FillEdge> active;
+    std::vector<std::pair<double, int>> crossings;
+};
+
+void fill_edges_start(const std::vector<std::vector<PlotterPoint>>& rings, FillEdges& table)
+{
+    table.edges.clear();
+    table.active.clear();
+    table.next = 0;
+    for (const auto& ring : rings)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const PlotterPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+            if (!(a.y < b.y) && !(a.y > b.y)) continue;  // along the rows: it crosses none
+            table.edges.push_back(
+                {std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y, (b.x - a.x) / (b.y - a.y), b.y > a.y ? 1 : -1});
+        }
+    std::sort(table.edges.begin(), table.edges.end(),
+              [](const FillEdge& a, const FillEdge& b) { return a.high > b.high; });
+}
+
+// The spans of the line y = level, no higher than the level before: false when no later
+// row has any.
+bool fill_edges_spans(FillEdges& table, bool nonzero, double level, std::vector<double>& spans)
+{
+    while (table.next < table.edges.size() && table.edges[table.next].high > level)
+        table.active.push_back(table.edges[table.next++]);
+    table.crossings.clear();
+    size_t kept = 0;
+    for (const FillEdge& edge : table.active) {
+        if (level < edge.low) continue;  // passed: the level only falls
+        table.active[kept++] = edge;
+        table.crossings.push_back({edge.ax + (level - edge.ay) * edge.slope, edge.direction});
+    }
+    table.active.resize(kept);
+    spans_of_crossings(table.crossings, nonzero, spans);
+    return kept > 0 || table.next < table.edges.size();
+}
+
+// The columns of each row of the band that a later fill of a run of solid fills has painted:
+// for every column, the first at or after it not painted yet (width where none), the rows
+// set up as a run first reaches them.
+struct FillCover {
+    std::unique_ptr<int[]> next;  // band.rows rows of width + 1
+    std::vector<unsigned> row_run;
+    unsigned run = 0;
+};
+
+int first_unpainted(int* next, int x)
+{
+    while (next[x] != x) x = next[x] = next[next[x]];
+    return x;
+}
+
+// A solid fill's pixels: those whose centres it covers, by its rule, within the clip. With a
+// cover, only the pixels no later fill of the run has painted, which it marks.
+void paint_solid_fill(Band& band, const FillInk& ink, double scale, double left, double bottom, FillEdges& edges,
+                      std::vector<double>& spans, FillCover* cover)
+{
+    fill_edges_start(ink.rings, edges);
+    const int first_row = std::max(band.top, int(std::floor(band.clip_top)));
+    const int last_row = std::min(band.top + band.rows - 1, int(std::ceil(band.clip_bottom)) - 1);
+    for (int row = first_row; row <= last_row; ++row) {
+        // The row's centre in plotter units.
+        if (!fill_edges_spans(edges, ink.nonzero, (bottom - (row + 0.5)) / scale, spans)) break;
+        if (spans.empty()) continue;
+        uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
+        int* next = nullptr;
+        if (cover) {
+            next = cover->next.get() + size_t(row - band.top) * size_t(band.width + 1);
+            if (cover->row_run[size_t(row - band.top)] != cover->run) {
+                cover->row_run[size_t(row - band.top)] = cover->run;
+                for (int x = 0; x <= band.width; ++x) next[x] = x;
+            }
+        }
+        for (size_t i = 0; i + 1 < spans.size(); i += 2) {
+            const double from = std::max(left + spans[i] * scale, band.clip_left);
+            const double to = std::min(left + spans[i + 1] * scale, band.clip_right);
+            const int first = std::max(0, int(std::ceil(from - 0.5)));
+            const int last = std::min(band.width - 1, int(std::floor(to - 0.5)));
+            if (first > last) continue;
+            // The ink itself: what blend makes of it at a coverage of 256.
+            if (!next) {
+                for (uint8_t* pixel = pixels + size_t(first) * 3; pixel < pixels + size_t(last + 1) * 3; pixel += 3)
+                    pixel[0] = ink.colour.r, pixel[1] = ink.colour.g, pixel[2] = ink.colour.b;
+                continue;
+            }
+            for (int x = first_unpainted(next, first); x <= last; x = first_unpainted(next, x + 1)) {
+                uint8_t* pixel = pixels + size_t(x) * 3;
+                pixel[0] = ink.colour.r, pixel[1] = ink.colour.g, pixel[2] = ink.colour.b;
+                next[x] = last + 1;  // the whole span is painted before any other reads it
+            }
+        }
+    }
+}
+
+// Whether two fills cover the same pixels: the same rule and the same rings, bit for bit.
+bool same_shape(const PlotFill& a, const PlotFill& b)
+{
+    if (a.nonzero != b.nonzero || a.rings.size() != b.rings.size()) return false;
+    for (size_t i = 0; i < a.rings.size(); ++i)
+        if (a.rings[i].size() != b.rings[i].size() ||
+            std::memcmp(a.rings[i].data(), b.rings[i].data(), a.rings[i].size() * sizeof(PlotterPoint)) != 0)
+            return false;
+    return true;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether two fills draw the same ink: the same shape, pen, colour, width and hatching.
+bool same_fill(const PlotFill& a, const PlotFill& b)
+{
+    return a.pen == b.pen && a.rgb == b.rgb && a.kind == b.kind && same_bits(a.width_mm, b.width_mm) &&
+           same_bits(a.spacing, b.spacing) && same_bits(a.angle, b.angle) && same_bits(a.shading, b.shading) &&
+           same_shape(a, b);
+}
+
+// blend moves a byte towards the ink without passing it, by an amount that depends on the
+// byte alone: the same hatched fill drawn over itself again and again changes a byte at most
+// 255 times, and then no more.
+constexpr size_t most_hatch_repeats = 255;
+
+uint64_t shape_hash(const PlotFill& fill)
+{
+    uint64_t hash = 14695981039346656037u ^ uint64_t(fill.nonzero);
+    for (const auto& ring : fill.rings) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(ring.data());
+        for (size_t i = 0; i < ring.size() * sizeof(PlotterPoint); ++i) hash = (hash ^ bytes[i]) * 1099511628211u;
+        hash = (hash ^ 0xFF) * 1099511628211u;
+    }
+    return hash;
+}
+
+// A run of solid fills, one after another with no hatching between: a pixel is the colour of
+// the last of them that covers it, so they are painted last first, each only where no later
+// one has painted, and a fill of the same shape as a later one not at all. The cost is the
+// rows times the edges, and each pixel once.
+void paint_solid_run(Band& band, const PlotDrawing& drawing, const PlotPage& page, const std::vector<size_t>& run,
+                     double scale, double left, double bottom, FillInk& ink, FillEdges& edges,
+                     std::vector<double>& spans, FillCover& cover)
+{
+    if (run.empty()) return;
+    FillCover* covered = nullptr;
+    if (run.size() > 1) {
+        if (!cover.next) {
+            cover.next = std::make_unique<int[]>(size_t(band.rows) * size_t(band.width + 1));
+            cover.row_run.assign(size_t(band.rows), 0);
+        }
+        ++cover.run;
+        covered = &cover;
+    }
+    std::unordered_map<uint64_t, size_t> later_shapes;
+    for (size_t k = run.size(); k-- > 0;) {
+        const PlotFill& fill = drawing.fills[run[k]];
+        if (covered) {
+            const uint64_t hash = shape_hash(fill);
+            const auto later = later_shapes.find(hash);
+            if (later != later_shapes.end() && same_shape(fill, drawing.fills[later->second])) continue;
+            later_shapes[hash] = run[k];
+        }
+        fill_ink_of(fill, band.box, page, ink);
+        paint_solid_fill(band, ink, scale, left, bottom, edges, spans, covered);
+    }
+}
+
 // The fills under the strokes: a solid one row by row (a pixel is ink when its centre is
-// inside, by the fill's rule), a hatched one as its lines.
+// inside, by the fill's rule), a hatched one as its lines, over what is under it.
 void draw_fills(Band& band, const PlotDrawing& drawing, const PlotPage& page, double scale, double left, double bottom)
 {
     FillInk ink;
     std::vector<double> spans;
+    FillEdges edges;
+    FillCover cover;
     // A solid fill over the whole box hides the fills under it: they are not drawn.
     size_t first_fill = 0;
     for (size_t i = drawing.fills.size(); i-- > 0;) {
@@ -238,33 +527,32 @@ void draw_fills(Band& band, const PlotDrawing& drawing, const PlotPage& page, do
             break;
         }
     }
+    std::vector<size_t> run;            // the solid fills since the last hatched one
+    const PlotFill* hatched = nullptr;  // the last hatched fill drawn
+    size_t repeats = 0;                 // how many times in a row it has been drawn
     for (size_t i = first_fill; i < drawing.fills.size(); ++i) {
         const PlotFill& fill = drawing.fills[i];
+        const bool again = run.empty() && hatched && same_fill(fill, *hatched);
+        if (again && repeats >= most_hatch_repeats) continue;
         fill_ink_of(fill, band.box, page, ink);
         if (ink.rings.empty()) continue;
-        if (!ink.solid) {
-            const double r = ink.width * scale / 2;
-            if (!(r > 0)) continue;
-            for (size_t i = 0; i + 1 < ink.hatch.size(); i += 2)
-                draw_line(band, left + ink.hatch[i].x * scale, bottom - ink.hatch[i].y * scale,
-                          left + ink.hatch[i + 1].x * scale, bottom - ink.hatch[i + 1].y * scale, r, ink.colour);
+        if (ink.solid) {
+            run.push_back(i);
             continue;
         }
-        const int first_row = std::max(band.top, int(std::floor(band.clip_top)));
-        const int last_row = std::min(band.top + band.rows - 1, int(std::ceil(band.clip_bottom)) - 1);
-        for (int row = first_row; row <= last_row; ++row) {
-            // The row's centre in plotter units.
-            polygon_spans(ink.rings, ink.nonzero, (bottom - (row + 0.5)) / scale, spans);
-            uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
-            for (size_t i = 0; i + 1 < spans.size(); i += 2) {
-                const double from = std::max(left + spans[i] * scale, band.clip_left);
-                const double to = std::min(left + spans[i + 1] * scale, band.clip_right);
-                const int first = std::max(0, int(std::ceil(from - 0.5)));
-                const int last = std::min(band.width - 1, int(std::floor(to - 0.5)));
-                for (int x = first; x <= last; ++x) blend(pixels + size_t(x) * 3, ink.colour, 256);
-            }
-        }
+        const double r = ink.width * scale / 2;
+        if (!(r > 0)) continue;
+        repeats = again ? repeats + 1 : 1;
+        hatched = &fill;
+        const PenColour colour = ink.colour;
+        const std::vector<PlotterPoint> hatch = std::move(ink.hatch);
+        paint_solid_run(band, drawing, page, run, scale, left, bottom, ink, edges, spans, cover);
+        run.clear();
+        for (size_t j = 0; j + 1 < hatch.size(); j += 2)
+            draw_line(band, left + hatch[j].x * scale, bottom - hatch[j].y * scale, left + hatch[j + 1].x * scale,
+                      bottom - hatch[j + 1].y * scale, r, colour);
     }
+    paint_solid_run(band, drawing, page, run, scale, left, bottom, ink, edges, spans, cover);
 }
 
 // Draws the pieces of the ink from band.first_piece on into the band, or, with find_cover,
@@ -291,12 +579,50 @@ void draw_band(Band& band, const PlotDrawing& drawing, const PlotPage& page, dou
         for (size_t i = piece.count == 1 ? 0 : 1; i < piece.count; ++i) {
             const double bx = left + piece.points[i].x * scale, by = bottom - piece.points[i].y * scale;
             if (!find_cover)
-                draw_line(band, ax, ay, bx, by, r, colour);
+                queue_line(band, ax, ay, bx, by, r, colour);
             else if (covers_clip(band, ax, ay, bx, by, r))
                 band.first_piece = index;
             ax = bx, ay = by;
         }
     }
+    if (!find_cover && band.queue) flush_queue(band);
+}
+
+// The queue for the band's sub-bands, none where the band is one; its memory in storage.
+struct QueueStorage {
+    SegmentQueue queue;
+    std::unique_ptr<QueuedSegment[]> segments, sorted;
+    std::unique_ptr<uint32_t[]> sub_start;
+};
+
+void queue_set_up(Band& band, RasterLimits limits, QueueStorage& storage)
+{
+    const size_t row_bytes = size_t(band.width) * 3;
+    SegmentQueue& queue = storage.queue;
+    queue.sub_rows = int(std::clamp(limits.sub_band_bytes / row_bytes, size_t(1), size_t(band.rows)));
+    queue.sub_rows =
+        std::max(queue.sub_rows, (band.rows + UINT16_MAX - 1) / UINT16_MAX);  // a sub-band's number in 16 bits
+    if (limits.sub_band_bytes == 0 || queue.sub_rows >= band.rows) return;
+    queue.sub_capacity = (band.rows + queue.sub_rows - 1) / queue.sub_rows;
+    // Room for two copies a segment; one reaching every sub-band still fits in an empty queue.
+    queue.capacity = std::max(size_t(1), limits.queue_bytes / (3 * sizeof(QueuedSegment)));
+    queue.sorted_capacity = 2 * queue.capacity + size_t(queue.sub_capacity);
+    // Left unwritten until used: the pages of a small queue are never touched.
+    storage.segments = std::make_unique_for_overwrite<QueuedSegment[]>(queue.capacity);
+    storage.sorted = std::make_unique_for_overwrite<QueuedSegment[]>(queue.sorted_capacity);
+    storage.sub_start = std::make_unique_for_overwrite<uint32_t[]>(size_t(queue.sub_capacity) + 1);
+    queue.segments = storage.segments.get();
+    queue.sorted = storage.sorted.get();
+    queue.sub_start = storage.sub_start.get();
+    queue.count = queue.sorted_count = 0;
+    band.queue = &queue;
+}
+
+// Draws the band at its top and rows: its sub-bands are the queue's cut of those rows.
+void draw_band_at(Band& band, const PlotDrawing& drawing, const PlotPage& page, double dpi)
+{
+    if (band.queue) band.queue->sub_count = (band.rows + band.queue->sub_rows - 1) / band.queue->sub_rows;
+    draw_band(band, drawing, page, dpi / 25.4, false);
 }
 
 struct PngSink {
@@ -337,7 +663,7 @@ bool write_png(png_structp png, png_infop info, Band& band, const PlotDrawing& d
     png_write_info(png, info);
     for (band.top = 0; band.top < height; band.top += band.rows) {
         band.rows = std::min(band.rows, height - band.top);
-        draw_band(band, drawing, page, dpi / 25.4, false);
+        draw_band_at(band, drawing, page, dpi);
         for (int row = 0; row < band.rows; ++row) png_write_row(png, band.rgb + size_t(row) * size_t(band.width) * 3);
     }
     png_write_end(png, info);
@@ -346,7 +672,8 @@ bool write_png(png_structp png, png_infop info, Band& band, const PlotDrawing& d
 
 // The band for the image at dpi, its rows and its cover found: false where there is no
 // image. band.rgb is the caller's, band.rows rows of the image's width.
-bool band_set_up(const PlotDrawing& drawing, const PlotPage& page, double dpi, Band& band, int& height)
+bool band_set_up(const PlotDrawing& drawing, const PlotPage& page, double dpi, size_t band_bytes, Band& band,
+                 int& height)
 {
     const double pixels_per_mm = dpi / 25.4;
     int width;
@@ -367,6 +694,7 @@ bool band_set_up(const PlotDrawing& drawing, const PlotPage& page, double dpi, B
     band.whole_bottom = int(std::floor(band.clip_bottom)) - 1;
     band.height = height;
     band.first_piece = 0;
+    band.queue = nullptr;
     ink_box_of(drawing, page, band.box);
     // No pen of the drawing covers the clip: no walk to find one.
     const double seen_width = std::min(double(width), band.clip_right) - std::max(0.0, band.clip_left);
@@ -391,12 +719,14 @@ bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi
     auto band_holder = std::make_unique<Band>();
     Band& band = *band_holder;
     int height;
-    if (!band_set_up(drawing, page, dpi, band, height)) {
+    if (!band_set_up(drawing, page, dpi, default_limits.band_bytes, band, height)) {
         error = "no image at this resolution";
         return false;
     }
     std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
     band.rgb = rgb.data();
+    QueueStorage queue;
+    queue_set_up(band, default_limits, queue);
 
     PngSink sink{fd, 0};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
@@ -414,20 +744,29 @@ bool write_plot_png(const PlotDrawing& drawing, const PlotPage& page, double dpi
 bool draw_plot_part(const PlotDrawing& drawing, const PlotPage& page, double dpi, int left, int top, int width,
                     int height, uint32_t* pixels)
 {
+    return draw_plot_part_within(drawing, page, dpi, left, top, width, height, default_limits, pixels);
+}
+
+bool draw_plot_part_within(const PlotDrawing& drawing, const PlotPage& page, double dpi, int left, int top, int width,
+                           int height, RasterLimits limits, uint32_t* pixels)
+{
     auto band_holder = std::make_unique<Band>();
     Band& band = *band_holder;
     int image_height;
-    if (!band_set_up(drawing, page, dpi, band, image_height) || left < 0 || top < 0 || width < 1 || height < 1 ||
-        width > band.width - left || height > image_height - top)
+    if (!band_set_up(drawing, page, dpi, limits.band_bytes, band, image_height) || left < 0 || top < 0 || width < 1 ||
+        height < 1 || width > band.width - left || height > image_height - top)
         return false;
     // Whole rows of the image, as the PNG's bands hold them: a pixel's ink depends on its
     // row and column alone, not on the band it is drawn in.
+    band.rows = std::min(band.rows, height);
     std::vector<uint8_t> rgb(size_t(band.rows) * size_t(band.width) * 3);
     band.rgb = rgb.data();
+    QueueStorage queue;
+    queue_set_up(band, limits, queue);
     for (int row = 0; row < height; row += band.rows) {
         band.top = top + row;
         band.rows = std::min(band.rows, height - row);
-        draw_band(band, drawing, page, dpi / 25.4, false);
+        draw_band_at(band, drawing, page, dpi);
         for (int y = 0; y < band.rows; ++y) {
             const uint8_t* from = band.rgb + (size_t(y) * size_t(band.width) + size_t(left)) * 3;
             uint32_t* to = pixels + size_t(row + y) * size_t(width);

@@ -2,6 +2,8 @@
 // round-tipped line, its edges antialiased, the image made and written in bands of rows.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "view/plot_page.h"
@@ -18,3 +20,13 @@ void plot_image_size(const PlotPage& page, double dpi, int& width, int& height);
 // the part is not inside the image. Memory: a band of the PNG's, whatever the part.
 bool draw_plot_part(const PlotDrawing& drawing, const PlotPage& page, double dpi, int left, int top, int width,
                     int height, uint32_t* pixels);
+
+// How the raster is cut: a band of at most band_bytes of whole rows in memory, drawn by
+// sub-bands of about sub_band_bytes (0: the band in one), the segments queued for them in
+// at most about queue_bytes. The pixels are the same whatever the limits.
+struct RasterLimits {
+    size_t band_bytes, sub_band_bytes, queue_bytes;
+};
+// draw_plot_part within other limits than the PNG's own.
+bool draw_plot_part_within(const PlotDrawing& drawing, const PlotPage& page, double dpi, int left, int top, int width,
+                           int height, RasterLimits limits, uint32_t* pixels);

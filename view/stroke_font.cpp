@@ -18,9 +18,12 @@ const StrokeGlyph& glyph_of(char c)
 
 }  // namespace
 
-void label_glyphs_start(const PlotLabel& label, LabelGlyphs& glyphs)
+void label_glyphs_start(const PlotDrawing& drawing, const PlotLabel& plot_label, LabelGlyphs& glyphs)
 {
-    glyphs.label = &label;
+    const PlotLabelStyle& label = label_style(drawing, plot_label);
+    glyphs.style = &label;
+    glyphs.origin = plot_label.origin;
+    glyphs.text = label_text(drawing, plot_label);
     glyphs.character = 0;
     glyphs.vertex = 0;
     glyphs.x_scale = label.char_width / font_body_width;
@@ -32,14 +35,14 @@ void label_glyphs_start(const PlotLabel& label, LabelGlyphs& glyphs)
 
 bool next_glyph_stroke(LabelGlyphs& glyphs, PlotterPoint (&points)[glyph_stroke_points], int& count)
 {
-    const PlotLabel& label = *glyphs.label;
+    const PlotLabelStyle& label = *glyphs.style;
     count = 0;
-    for (; glyphs.character < label.text.size(); ++glyphs.character, glyphs.vertex = 0) {
-        const StrokeGlyph& glyph = glyph_of(label.text[glyphs.character]);
+    for (; glyphs.character < glyphs.text.size(); ++glyphs.character, glyphs.vertex = 0) {
+        const StrokeGlyph& glyph = glyph_of(glyphs.text[glyphs.character]);
         const double centre = (glyph.left + glyph.right) / 2.0;
         const double step = double(glyphs.character) * glyphs.advance;
-        const double cell_x = label.origin.x + (label.vertical ? step * label.rise : step * label.run);
-        const double cell_y = label.origin.y + (label.vertical ? -step * label.run : step * label.rise);
+        const double cell_x = glyphs.origin.x + (label.vertical ? step * label.rise : step * label.run);
+        const double cell_y = glyphs.origin.y + (label.vertical ? -step * label.run : step * label.rise);
         while (glyphs.vertex < glyph.count) {
             const StrokeVertex& vertex = stroke_font_vertices[glyph.first + glyphs.vertex];
             if (vertex.x == stroke_font_pen_up) {
@@ -67,12 +70,11 @@ bool next_glyph_stroke(LabelGlyphs& glyphs, PlotterPoint (&points)[glyph_stroke_
     return false;
 }
 
-void layout_label(const PlotLabel& label, std::vector<PlotStroke>& strokes)
+void layout_label(const PlotDrawing& drawing, const PlotLabel& label, std::vector<std::vector<PlotterPoint>>& strokes)
 {
     LabelGlyphs glyphs;
-    label_glyphs_start(label, glyphs);
+    label_glyphs_start(drawing, label, glyphs);
     PlotterPoint points[glyph_stroke_points];
     int count;
-    while (next_glyph_stroke(glyphs, points, count))
-        strokes.push_back(PlotStroke{label.pen, label.width_mm, {points, points + count}, label.rgb, {}});
+    while (next_glyph_stroke(glyphs, points, count)) strokes.emplace_back(points, points + count);
 }

@@ -30,16 +30,18 @@ constexpr int glyph_stroke_points = 64;
 // A label's glyph strokes one after the other, computed as they are asked for: nothing is
 // held but the place in the label, whatever its length.
 struct LabelGlyphs {
-    const PlotLabel* label;
+    const PlotLabelStyle* style;
+    PlotterPoint origin;
+    std::string_view text;
     size_t character;  // the character whose glyph is being drawn
     int vertex;        // the glyph's next vertex
     double x_scale, y_scale, advance;
 };
-void label_glyphs_start(const PlotLabel& label, LabelGlyphs& glyphs);
+void label_glyphs_start(const PlotDrawing& drawing, const PlotLabel& label, LabelGlyphs& glyphs);
 // The next stroke of the label's glyphs, in plotter units (count points, at least one);
 // false after the last. Characters outside printable ASCII are drawn as '?'.
 bool next_glyph_stroke(LabelGlyphs& glyphs, PlotterPoint (&points)[glyph_stroke_points], int& count);
 
 // The strokes that draw the label, each a polyline in the label's pen and width, held whole
 // (for the tests and reports of small labels; the writers walk the glyphs instead).
-void layout_label(const PlotLabel& label, std::vector<PlotStroke>& strokes);
+void layout_label(const PlotDrawing& drawing, const PlotLabel& label, std::vector<std::vector<PlotterPoint>>& strokes);

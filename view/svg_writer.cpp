@@ -80,7 +80,7 @@ void put_fills(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& page,
     }
 }
 
-void put_escaped(OutBuffer& out, const std::string& text)
+void put_escaped(OutBuffer& out, std::string_view text)
 {
     for (const char c : text) {
         switch (label_text_char(c)) {
@@ -149,28 +149,30 @@ void write_svg(const PlotDrawing& drawing, const PlotPage& page, OutBuffer& out)
     if (!drawing.labels.empty()) {
         // The text layer: each label once more as text, invisible, fitted to the label's cells.
         out_put(out, "<g font-family=\"monospace\" fill-opacity=\"0\" xml:space=\"preserve\">\n");
-        for (const PlotLabel& label : drawing.labels) {
+        for (const PlotLabel& plot_label : drawing.labels) {
+            const PlotLabelStyle& label = label_style(drawing, plot_label);
+            const std::string_view text = label_text(drawing, plot_label);
             out_put(out, "<text x=\"");
-            out_number(out, left + label.origin.x);
+            out_number(out, left + plot_label.origin.x);
             out_put(out, "\" y=\"");
-            out_number(out, top - label.origin.y);
+            out_number(out, top - plot_label.origin.y);
             out_put(out, "\" font-size=\"");
             out_number(out, label.char_height * text_layer_size_per_height);
             out_put(out, "\" textLength=\"");
-            out_number(out, double(label.text.size()) * label.char_width * label_advance_per_width);
+            out_number(out, double(text.size()) * label.char_width * label_advance_per_width);
             out_put(out, "\" lengthAdjust=\"spacingAndGlyphs\"");
             if (label.rise != 0 || label.run != 1) {
                 // Along the label's base line, as DI turns it (the SVG's y runs down).
                 out_put(out, " transform=\"rotate(");
                 out_number(out, -std::atan2(label.rise, label.run) * 180 / 3.14159265358979323846);
                 out_put(out, ' ');
-                out_number(out, left + label.origin.x);
+                out_number(out, left + plot_label.origin.x);
                 out_put(out, ' ');
-                out_number(out, top - label.origin.y);
+                out_number(out, top - plot_label.origin.y);
                 out_put(out, ")\"");
             }
             out_put(out, ">");
-            put_escaped(out, label.text);
+            put_escaped(out, text);
             out_put(out, "</text>\n");
         }
         out_put(out, "</g>\n");

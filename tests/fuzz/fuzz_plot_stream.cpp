@@ -43,12 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!error.empty()) fail("accepted with a reason");
     for (const PlotStroke& stroke : drawing.strokes)
-        if (stroke.points.empty() || stroke.pen <= 0) fail("a stroke without a point or a pen");
+        if (stroke.count == 0 || stroke.style >= drawing.stroke_styles.size() ||
+            stroke.first + stroke.count > drawing.points.size() || stroke_style(drawing, stroke).pen <= 0)
+            fail("a stroke without a point, a style or a pen");
+    for (const PlotLabel& label : drawing.labels)
+        if (label.style >= drawing.label_styles.size() ||
+            size_t(label.text_first) + label.text_length > drawing.label_text.size())
+            fail("a label without its style or text");
     check_ink(drawing);
     std::string svg, info;
     write_plot_svg(drawing, svg);
     if (svg.size() < 7 || svg.compare(svg.size() - 7, 7, "</svg>\n") != 0) fail("an SVG document cut short");
-    write_plot_info(drawing, info);
+    write_plot_info(drawing, a4_paper, info);
     if (info.rfind("Page: A4 ", 0) != 0) fail("an --info report without its page");
     return 0;
 }

@@ -35,7 +35,7 @@ std::string canvas_of(const std::string& stream)
     if (!read_plot_stream(stream, drawing, error)) return "WIDTH=0 HEIGHT=0";
     double low_x = 1e300, high_x = -1e300, low_y = 1e300, high_y = -1e300;
     for (const PlotStroke& stroke : drawing.strokes)
-        for (const PlotterPoint& p : stroke.points) {
+        for (const PlotterPoint& p : stroke_points(drawing, stroke)) {
             low_x = std::min(low_x, p.x), high_x = std::max(high_x, p.x);
             low_y = std::min(low_y, p.y), high_y = std::max(high_y, p.y);
         }

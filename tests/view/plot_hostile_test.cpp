@@ -58,7 +58,7 @@ int draw_everything(const std::string& bytes)
                    write_plot_png(drawing, page, 150, fd, error);
     close(fd);
     std::string info;
-    write_plot_info(drawing, info);
+    write_plot_info(drawing, a4_paper, info);
     return written ? drawn : not_written;
 }
 
@@ -70,14 +70,37 @@ struct Case {
 
 std::string plotter(const std::string& commands) { return "IN;SP1;" + commands; }
 
+// Runs each case in a child under an address-space limit and the deadline.
+template <size_t count>
+void expect_each_ends(const Case (&cases)[count], std::chrono::seconds deadline)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The sanitizers reserve far more address space than they use: no limit under them.
+        const rlim_t limit = (rlim_t(160) << 20) + 48 * rlim_t(c.stream.size());
+        StartedProcess child = start_child([&] {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+            const rlimit address_space{limit, limit};
+            setrlimit(RLIMIT_AS, &address_space);
+#endif
+            _exit(draw_everything(c.stream));
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult result = finish_process(child, deadline);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result.status, c.status) << result.err << " (" << c.stream.size() << " bytes, " << seconds << " s)";
+    }
+}
+
+// A few seconds each in a debug build; the sanitizers take three times as long.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::chrono::seconds hostile_deadline{90};
+#else
+constexpr std::chrono::seconds hostile_deadline = child_deadline;
+#endif
+
 TEST(PlotHostile, EveryStreamEndsBoundedWithAPictureOrARefusal)
 {
-    // A few seconds each in a debug build; the sanitizers take three times as long.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const std::chrono::seconds deadline{90};
-#else
-    const std::chrono::seconds deadline = child_deadline;
-#endif
     const Case cases[] = {
         // Arcs, circles, wedges and curves: a radius of 10^9, chord angles of 0, 10^-9 or
         // negative, and streams full of them.
@@ -156,22 +179,26 @@ TEST(PlotHostile, EveryStreamEndsBoundedWithAPictureOrARefusal)
         {"a number of 10^20 digits", plotter("PA99999999999999999999,1;"), refused},
         {"tiny numbers", plotter("PA1e-999,-0;PD1e-31,.5e-30;PD5.e0,-0.0;"), drawn},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // The sanitizers reserve far more address space than they use: no limit under them.
-        const rlim_t limit = (rlim_t(160) << 20) + 48 * rlim_t(c.stream.size());
-        StartedProcess child = start_child([&] {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-            const rlimit address_space{limit, limit};
-            setrlimit(RLIMIT_AS, &address_space);
-#endif
-            _exit(draw_everything(c.stream));
-        });
-        const auto start = std::chrono::steady_clock::now();
-        const ProcessResult result = finish_process(child, deadline);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(result.status, c.status) << result.err << " (" << c.stream.size() << " bytes, " << seconds << " s)";
-    }
+    expect_each_ends(cases, hostile_deadline);
+}
+
+// Streams of fills that each cover much of the sheet: a pixel painted once, not once a fill;
+// the same hatched fill drawn at most 255 times (the vector formats write each of its lines:
+// an eighth of a MiB of it). Painted once a fill, each missed the deadline.
+TEST(PlotHostile, StreamsOfSheetSizedFillsEndInBoundedTime)
+{
+    // Its edges run from the sheet's bottom to its top, each crossing every row.
+    std::string zigzag;
+    for (int i = 0; i < 2000; ++i) zigzag += std::to_string(i * 5) + (i % 2 ? ",15000," : ",-5000,");
+    zigzag.back() = ';';
+    const Case cases[] = {
+        {"a stream of nearly full wedges", plotter(repeated("PA5000,4000;WG3000,0,359;", big)), drawn},
+        {"rectangles past the sheet", plotter("PA0,0;" + repeated("RA1e9,1e9;RR1e9,1e9;", big)), drawn},
+        {"a zigzag polygon filled again and again",
+         plotter("PA0,0;PM0;PD" + zigzag + "PM2;" + repeated("FP;", big / 4)), drawn},
+        {"a hatched sheet again and again", plotter("FT3,200,45;PA0,0;" + repeated("RA1e9,1e9;", big / 8)), drawn},
+    };
+    expect_each_ends(cases, hostile_deadline);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::string info_of(const std::string& stream)
     PlotDrawing drawing;
     std::string error, report;
     EXPECT_TRUE(read_plot_stream(stream, drawing, error)) << error;
-    write_plot_info(drawing, report);
+    write_plot_info(drawing, a4_paper, report);
     return report;
 }
 
@@ -81,15 +81,15 @@ TEST(PlotInfo, LabelPenUpMovesAreTravel)
     std::string error;
     ASSERT_TRUE(read_plot_stream(label_stream, drawing, error)) << error;
     ASSERT_EQ(drawing.labels.size(), 1u);
-    std::vector<PlotStroke> glyphs;
-    layout_label(drawing.labels[0], glyphs);
+    std::vector<std::vector<PlotterPoint>> glyphs;
+    layout_label(drawing, drawing.labels[0], glyphs);
     ASSERT_GE(glyphs.size(), 5u);
     std::string strokes_stream = "IN;SP1;PA400,400;";
     char move[80];
-    for (const PlotStroke& glyph : glyphs) {
-        std::snprintf(move, sizeof move, "PU%.6f,%.6f;", glyph.points[0].x, glyph.points[0].y);
+    for (const std::vector<PlotterPoint>& glyph : glyphs) {
+        std::snprintf(move, sizeof move, "PU%.6f,%.6f;", glyph[0].x, glyph[0].y);
         strokes_stream += move;
-        for (const PlotterPoint& p : glyph.points) {
+        for (const PlotterPoint& p : glyph) {
             std::snprintf(move, sizeof move, "PD%.6f,%.6f;", p.x, p.y);
             strokes_stream += move;
         }

@@ -114,8 +114,8 @@ TEST(InkWalk, GoldenPlotWhole)
     EXPECT_EQ(sheet.top, 8169);
     size_t glyph_strokes = 0;
     for (const PlotLabel& label : drawing.labels) {
-        std::vector<PlotStroke> strokes;
-        layout_label(label, strokes);
+        std::vector<std::vector<PlotterPoint>> strokes;
+        layout_label(drawing, label, strokes);
         glyph_strokes += strokes.size();
     }
     InkWalk walk;
@@ -125,9 +125,9 @@ TEST(InkWalk, GoldenPlotWhole)
     while (next_ink_piece(walk, piece)) {
         if (count < drawing.strokes.size()) {
             const PlotStroke& stroke = drawing.strokes[count];
-            EXPECT_EQ(piece.points, stroke.points.data());
-            EXPECT_EQ(piece.pen, stroke.pen);
-            EXPECT_EQ(piece.width, stroke.width_mm * plotter_units_per_mm);
+            EXPECT_EQ(piece.points, stroke_points(drawing, stroke).data());
+            EXPECT_EQ(piece.pen, stroke_style(drawing, stroke).pen);
+            EXPECT_EQ(piece.width, stroke_style(drawing, stroke).width_mm * plotter_units_per_mm);
         } else {
             EXPECT_EQ(piece.pen, 3);
         }
@@ -141,9 +141,10 @@ TEST(InkWalk, GoldenPlotWhole)
 TEST(InkWalk, LongLabelGlyphByGlyph)
 {
     const size_t length = 1000000;
-    const PlotLabel label{1, 0.35, {0, 0}, 2, 4, std::string(length, 'H')};
+    PlotDrawing drawing;
+    add_plot_label(drawing, PlotLabelStyle{1, 0.35, 2, 4}, {0, 0}, std::string(length, 'H'));
     LabelGlyphs glyphs;
-    label_glyphs_start(label, glyphs);
+    label_glyphs_start(drawing, drawing.labels[0], glyphs);
     PlotterPoint points[glyph_stroke_points];
     int count = 0;
     size_t strokes = 0;

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "view/plot_ink.h"
 #include "view/plot_page.h"
 #include "view/plot_stream.h"
 #include "view/svg_writer.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -30,10 +36,17 @@ PlotDrawing read_ok(const std::string& bytes)
     return drawing;
 }
 
+// The stroke's pattern, empty for a solid line.
+std::vector<double> dashes_of(const PlotDrawing& drawing, const PlotStroke& stroke)
+{
+    const std::vector<double>* dashes = stroke_dashes(drawing, stroke);
+    return dashes ? *dashes : std::vector<double>{};
+}
+
 size_t point_count(const PlotDrawing& drawing)
 {
     size_t count = 0;
-    for (const PlotStroke& stroke : drawing.strokes) count += stroke.points.size();
+    for (const PlotStroke& stroke : drawing.strokes) count += stroke.count;
     for (const PlotFill& fill : drawing.fills)
         for (const auto& ring : fill.rings) count += ring.size();
     return count;
@@ -64,26 +77,27 @@ TEST(PlotStreamGroups, ArcsAndCirclesArePolylinesOfTheirChords)
     // AA about (0,0) from (100,0) a quarter turn in chords of 45 degrees: two chords.
     PlotDrawing arc = read_ok(framed("SP1;PA100,0;PD;AA0,0,90,45;"));
     ASSERT_EQ(arc.strokes.size(), 1u);
-    ASSERT_EQ(arc.strokes[0].points.size(), 3u);
-    expect_near(arc.strokes[0].points[1], 100 * std::sqrt(0.5), 100 * std::sqrt(0.5));
-    expect_near(arc.strokes[0].points[2], 0, 100);
+    ASSERT_EQ(stroke_points(arc, arc.strokes[0]).size(), 3u);
+    expect_near(stroke_points(arc, arc.strokes[0])[1], 100 * std::sqrt(0.5), 100 * std::sqrt(0.5));
+    expect_near(stroke_points(arc, arc.strokes[0])[2], 0, 100);
     // CI about the pen position, which stays; the pen lowered for it, even when up.
     PlotDrawing circle = read_ok(framed("SP1;PA500,500;CI100,90;PD;PR10,0;"));
     ASSERT_EQ(circle.strokes.size(), 2u);
-    ASSERT_EQ(circle.strokes[0].points.size(), 5u);
-    expect_near(circle.strokes[0].points[0], 600, 500);
-    expect_near(circle.strokes[0].points[2], 400, 500);
-    expect_near(circle.strokes[1].points[0], 500, 500);
+    ASSERT_EQ(stroke_points(circle, circle.strokes[0]).size(), 5u);
+    expect_near(stroke_points(circle, circle.strokes[0])[0], 600, 500);
+    expect_near(stroke_points(circle, circle.strokes[0])[2], 400, 500);
+    expect_near(stroke_points(circle, circle.strokes[1])[0], 500, 500);
     // AT through three points: the arc's points all stand on the circle through them.
     PlotDrawing three = read_ok(framed("SP1;PA0,0;PD;AT100,100,200,0,10;"));
     ASSERT_EQ(three.strokes.size(), 1u);
-    for (const PlotterPoint& p : three.strokes[0].points) EXPECT_NEAR(std::hypot(p.x - 100, p.y), 100, 1e-6);
-    expect_near(three.strokes[0].points.back(), 200, 0);
+    for (const PlotterPoint& p : stroke_points(three, three.strokes[0]))
+        EXPECT_NEAR(std::hypot(p.x - 100, p.y), 100, 1e-6);
+    expect_near(stroke_points(three, three.strokes[0]).back(), 200, 0);
     // BZ: a cubic ends at its last point and passes its midpoint at t = 1/2.
     PlotDrawing curve = read_ok(framed("SP1;PA0,0;PD;BZ0,100,100,100,100,0;"));
     ASSERT_EQ(curve.strokes.size(), 1u);
-    expect_near(curve.strokes[0].points.back(), 100, 0);
-    expect_near(curve.strokes[0].points[curve.strokes[0].points.size() / 2], 50, 75);
+    expect_near(stroke_points(curve, curve.strokes[0]).back(), 100, 0);
+    expect_near(stroke_points(curve, curve.strokes[0])[stroke_points(curve, curve.strokes[0]).size() / 2], 50, 75);
 }
 
 // However large the radius or fine the chord, a command gives a bounded number of points.
@@ -127,9 +141,80 @@ TEST(PlotStreamGroups, HostileParametersStayBounded)
     for (int i = 0; i < 100000; ++i) pe += pe_number(1) + pe_number(-1);
     PlotDrawing many = read_ok(framed(pe + ";"));
     ASSERT_EQ(many.strokes.size(), 1u);
-    EXPECT_EQ(many.strokes[0].points.size(), 100001u);
-    expect_near(many.strokes[0].points.back(), 100000, -100000);
+    EXPECT_EQ(stroke_points(many, many.strokes[0]).size(), 100001u);
+    expect_near(stroke_points(many, many.strokes[0]).back(), 100000, -100000);
 }
+
+// The drawing is flat: strokes drawn alike share one style and one dash pattern, the points
+// of all strokes stand in one array in the stream's order, the labels' texts in one string.
+TEST(PlotStreamGroups, StylesPatternsAndTextsAreShared)
+{
+    std::string stream = "SP1;";
+    for (int i = 0; i < 1000; ++i)
+        stream += "SP" + std::to_string(1 + i % 2) + ";LT" + std::to_string(i % 3 ? 2 : 3) + ";PU" + std::to_string(i) +
+                  ",0;PD" + std::to_string(i) + ",10;";
+    stream += "LT;PU;SP1;SI0.1,0.2;PA5,5;LBone\ntwo\x03;SP2;LBthree\x03;SP1;LBfour\x03;";
+    const PlotDrawing drawing = read_ok(framed(stream));
+    ASSERT_EQ(drawing.strokes.size(), 1000u);
+    // Pens 1 and 2 in line types 2 and 3: four styles, two patterns.
+    EXPECT_EQ(drawing.stroke_styles.size(), 4u);
+    EXPECT_EQ(drawing.dash_patterns.size(), 2u);
+    EXPECT_EQ(drawing.points.size(), 2000u);
+    for (size_t i = 0; i < drawing.strokes.size(); ++i) {
+        const PlotStroke& stroke = drawing.strokes[i];
+        EXPECT_EQ(stroke.first, 2 * i);
+        EXPECT_EQ(stroke_style(drawing, stroke).pen, int(1 + i % 2));
+        EXPECT_EQ(*stroke_dashes(drawing, stroke), drawing.dash_patterns[i % 3 ? 1 : 0]);
+        expect_near(stroke_points(drawing, stroke)[1], double(i), 10);
+    }
+    EXPECT_EQ(drawing.label_text, "onetwothreefour");
+    ASSERT_EQ(drawing.labels.size(), 4u);
+    EXPECT_EQ(label_text(drawing, drawing.labels[1]), "two");
+    EXPECT_EQ(label_text(drawing, drawing.labels[3]), "four");
+    // A style is shared with the label before alone: pen 1, pen 2, pen 1 again.
+    EXPECT_EQ(drawing.label_styles.size(), 3u);
+    EXPECT_EQ(drawing.labels[1].style, drawing.labels[0].style);
+    EXPECT_EQ(label_style(drawing, drawing.labels[3]).pen, 1);
+    // A copy holds the same strokes, points and labels; a drawing moved away none.
+    PlotDrawing copy = drawing;
+    PlotDrawing moved = std::move(copy);
+    EXPECT_TRUE(copy.strokes.empty() && copy.points.empty() && copy.labels.empty());
+    ASSERT_EQ(moved.points.size(), drawing.points.size());
+    EXPECT_EQ(std::memcmp(moved.points.data(), drawing.points.data(), drawing.points.size() * sizeof(PlotterPoint)), 0);
+    EXPECT_EQ(moved.strokes.back().first, drawing.strokes.back().first);
+    EXPECT_EQ(label_text(moved, moved.labels[2]), "three");
+    copy = moved;
+    EXPECT_EQ(copy.strokes.size(), 1000u);
+}
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// What a two-point stroke and a one-character label cost on the heap, the arrays' spare
+// room included: no block of its own for either (a vector of points and one of dashes a
+// stroke, a string a label, took about 160 bytes a stroke and 200 a label).
+TEST(PlotStreamGroups, StrokesAndLabelsCostNoHeapBlockOfTheirOwn)
+{
+    std::string strokes = "SP1;";
+    constexpr int count = 200000;
+    for (int i = 0; i < count; ++i) strokes += "PU" + std::to_string(i % 5000) + ",7;PD3,4;";
+    std::string label = "SP1;LB";
+    for (int i = 0; i < count; ++i) label += "a\n";
+    label += "\x03;";
+    // The heap's blocks and its mapped ones (the large arrays).
+    auto heap_in_use = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    for (const auto& [stream, most] : {std::pair{framed(strokes), 100}, std::pair{framed(label), 80}}) {
+        const size_t before = heap_in_use();
+        PlotDrawing drawing;
+        std::string error;
+        ASSERT_TRUE(read_plot_stream(stream, drawing, error)) << error;
+        const size_t used = heap_in_use() - before;
+        ASSERT_EQ(drawing.strokes.size() + drawing.labels.size(), size_t(count));
+        EXPECT_LE(used, size_t(most) * count) << used / count << " bytes each";
+    }
+}
+#endif
 
 TEST(PlotStreamGroups, PolylineEncodedMovesAndFlags)
 {
@@ -138,13 +223,13 @@ TEST(PlotStreamGroups, PolylineEncodedMovesAndFlags)
                            pe_number(5) + ">" + pe_number(1) + pe_number(3) + pe_number(-3) + ";";
     PlotDrawing drawing = read_ok(framed("SP1;" + pe + "PD;PR1,0;"));
     ASSERT_EQ(drawing.strokes.size(), 2u);
-    EXPECT_EQ(drawing.strokes[0].pen, 2);
-    ASSERT_EQ(drawing.strokes[0].points.size(), 3u);
-    expect_near(drawing.strokes[0].points[0], 1000, -20);
-    expect_near(drawing.strokes[0].points[1], 1005, -15);
-    expect_near(drawing.strokes[0].points[2], 1006.5, -16.5);  // one fractional bit
+    EXPECT_EQ(stroke_style(drawing, drawing.strokes[0]).pen, 2);
+    ASSERT_EQ(stroke_points(drawing, drawing.strokes[0]).size(), 3u);
+    expect_near(stroke_points(drawing, drawing.strokes[0])[0], 1000, -20);
+    expect_near(stroke_points(drawing, drawing.strokes[0])[1], 1005, -15);
+    expect_near(stroke_points(drawing, drawing.strokes[0])[2], 1006.5, -16.5);  // one fractional bit
     // The pen after PE is as it was before: up here, so PD draws anew.
-    expect_near(drawing.strokes[1].points[0], 1006.5, -16.5);
+    expect_near(stroke_points(drawing, drawing.strokes[1])[0], 1006.5, -16.5);
 }
 
 TEST(PlotStreamGroups, ScalingMapsUserUnits)
@@ -152,18 +237,18 @@ TEST(PlotStreamGroups, ScalingMapsUserUnits)
     // SC onto P1 and P2: anisotropic, isotropic (centred), and by factors.
     PlotDrawing anisotropic = read_ok(framed("IP0,0,1000,2000;SC0,100,0,100;SP1;PA50,50;PD;PR10,10;"));
     ASSERT_EQ(anisotropic.strokes.size(), 1u);
-    expect_near(anisotropic.strokes[0].points[0], 500, 1000);
-    expect_near(anisotropic.strokes[0].points[1], 600, 1200);
+    expect_near(stroke_points(anisotropic, anisotropic.strokes[0])[0], 500, 1000);
+    expect_near(stroke_points(anisotropic, anisotropic.strokes[0])[1], 600, 1200);
     PlotDrawing isotropic = read_ok(framed("IP0,0,1000,2000;SC0,100,0,100,1;SP1;PA0,0;PD;PA100,100;"));
-    expect_near(isotropic.strokes[0].points[0], 0, 500);
-    expect_near(isotropic.strokes[0].points[1], 1000, 1500);
+    expect_near(stroke_points(isotropic, isotropic.strokes[0])[0], 0, 500);
+    expect_near(stroke_points(isotropic, isotropic.strokes[0])[1], 1000, 1500);
     PlotDrawing factors = read_ok(framed("IP100,100;SC0,2,0,3,2;SP1;PA10,10;PD;PA20,20;"));
-    expect_near(factors.strokes[0].points[0], 120, 130);
+    expect_near(stroke_points(factors, factors.strokes[0])[0], 120, 130);
     // IW cuts the pen's path to the window.
     PlotDrawing window = read_ok(framed("IW0,0,100,100;SP1;PA-50,50;PD;PA150,50;"));
     ASSERT_EQ(window.strokes.size(), 1u);
-    expect_near(window.strokes[0].points[0], 0, 50);
-    expect_near(window.strokes[0].points[1], 100, 50);
+    expect_near(stroke_points(window, window.strokes[0])[0], 0, 50);
+    expect_near(stroke_points(window, window.strokes[0])[1], 100, 50);
     // SC of an empty range is refused, with its warning.
     PlotDrawing empty = read_ok(framed("SC5,5,0,1;"));
     ASSERT_EQ(empty.warnings.size(), 1u);
@@ -180,10 +265,10 @@ TEST(PlotStreamGroups, PolygonsFillAndEdge)
     EXPECT_EQ(closed.fills[0].rings[0].size(), 3u);
     EXPECT_EQ(closed.fills[0].pen, 2);
     ASSERT_EQ(closed.strokes.size(), 1u);
-    EXPECT_EQ(closed.strokes[0].points.size(), 4u);
+    EXPECT_EQ(stroke_points(closed, closed.strokes[0]).size(), 4u);
     PlotDrawing open = read_ok(framed("SP2;PA0,0;PM0;PD;PA100,0,100,100;PU;PM2;EP;"));
     ASSERT_EQ(open.strokes.size(), 1u);
-    EXPECT_EQ(open.strokes[0].points.size(), 3u);
+    EXPECT_EQ(stroke_points(open, open.strokes[0]).size(), 3u);
     // RA fills the rectangle from the pen to the corner; ER edges one; the pen stays.
     PlotDrawing rectangles = read_ok(framed("SP1;PA10,10;FT3,50,45;RA110,60;ER-10,-10;PD;PR1,0;"));
     ASSERT_EQ(rectangles.fills.size(), 1u);
@@ -191,8 +276,8 @@ TEST(PlotStreamGroups, PolygonsFillAndEdge)
     EXPECT_EQ(rectangles.fills[0].spacing, 50);
     EXPECT_EQ(rectangles.fills[0].angle, 45);
     ASSERT_EQ(rectangles.strokes.size(), 2u);
-    EXPECT_EQ(rectangles.strokes[0].points.size(), 5u);
-    expect_near(rectangles.strokes[1].points[0], 10, 10);
+    EXPECT_EQ(stroke_points(rectangles, rectangles.strokes[0]).size(), 5u);
+    expect_near(stroke_points(rectangles, rectangles.strokes[1])[0], 10, 10);
     // WG: a wedge from the pen position.
     PlotDrawing wedge = read_ok(framed("SP1;PA0,0;FT10,25;WG100,0,90,45;"));
     ASSERT_EQ(wedge.fills.size(), 1u);
@@ -206,32 +291,32 @@ TEST(PlotStreamGroups, LineTypesAndAttributes)
     PlotDrawing dashed = read_ok(framed("SP1;LT2;PD;PA100,0;LT;PA200,0;"));
     ASSERT_EQ(dashed.strokes.size(), 2u);
     const double pattern = 0.04 * std::hypot(7910.0, 10860.0);
-    ASSERT_EQ(dashed.strokes[0].dashes.size(), 2u);
-    EXPECT_DOUBLE_EQ(dashed.strokes[0].dashes[0], pattern / 2);
-    EXPECT_TRUE(dashed.strokes[1].dashes.empty());
+    ASSERT_EQ(dashes_of(dashed, dashed.strokes[0]).size(), 2u);
+    EXPECT_DOUBLE_EQ(dashes_of(dashed, dashed.strokes[0])[0], pattern / 2);
+    EXPECT_TRUE(dashes_of(dashed, dashed.strokes[1]).empty());
     // In mm with mode 1; UL's own pattern normalised to 100 %.
     PlotDrawing user = read_ok(framed("UL3,1,3;SP1;LT3,10,1;PD;PA100,0;"));
-    ASSERT_EQ(user.strokes[0].dashes.size(), 2u);
-    EXPECT_DOUBLE_EQ(user.strokes[0].dashes[0], 100);
-    EXPECT_DOUBLE_EQ(user.strokes[0].dashes[1], 300);
+    ASSERT_EQ(dashes_of(user, user.strokes[0]).size(), 2u);
+    EXPECT_DOUBLE_EQ(dashes_of(user, user.strokes[0])[0], 100);
+    EXPECT_DOUBLE_EQ(dashes_of(user, user.strokes[0])[1], 300);
     // LT0: a dot at each end of each vector.
     PlotDrawing dots = read_ok(framed("SP1;LT0;PD;PA100,0,200,0;"));
     EXPECT_EQ(dots.strokes.size(), 4u);
     // LA: butt ends and mitred joins.
     PlotDrawing attributes = read_ok(framed("LA1,1,2,1;SP1;PD;PA100,0;"));
-    EXPECT_EQ(attributes.strokes[0].end, LineEnd::butt);
-    EXPECT_EQ(attributes.strokes[0].join, LineJoin::miter);
+    EXPECT_EQ(stroke_style(attributes, attributes.strokes[0]).end, LineEnd::butt);
+    EXPECT_EQ(stroke_style(attributes, attributes.strokes[0]).join, LineJoin::miter);
     // PC gives a pen its colour, NP the default palette (pen 1 black).
     PlotDrawing colours = read_ok(framed("PC2,255,128,0;SP2;PD;PA1,0;NP;SP1;PA2,0;"));
     ASSERT_EQ(colours.strokes.size(), 2u);
-    EXPECT_EQ(colours.strokes[0].rgb, 0xFF8000);
-    EXPECT_EQ(colours.strokes[1].rgb, 0x000000);
+    EXPECT_EQ(stroke_style(colours, colours.strokes[0]).rgb, 0xFF8000);
+    EXPECT_EQ(stroke_style(colours, colours.strokes[1]).rgb, 0x000000);
     // IN gives the palette back its default colours.
     PlotDrawing reset = read_ok(framed("PC2,255,128,0;IN;SP2;PD;PA1,0;"));
-    EXPECT_EQ(reset.strokes[0].rgb, 0xFF0000);  // pen 2: red
+    EXPECT_EQ(stroke_style(reset, reset.strokes[0]).rgb, 0xFF0000);  // pen 2: red
     // WU1: PW in percent of the diagonal.
     PlotDrawing relative = read_ok(framed("IP0,0,4000,3000;WU1;PW1;SP1;PD;PA1,0;"));
-    EXPECT_DOUBLE_EQ(relative.strokes[0].width_mm, 50.0 / 40);
+    EXPECT_DOUBLE_EQ(stroke_style(relative, relative.strokes[0]).width_mm, 50.0 / 40);
 }
 
 // Widths and sizes the sheet cannot hold are limited to it; negative ones are refused with
@@ -239,16 +324,17 @@ TEST(PlotStreamGroups, LineTypesAndAttributes)
 TEST(PlotStreamGroups, WidthsAndSizesAreLimitedAndNegativesRefused)
 {
     PlotDrawing wide = read_ok(framed("PW1000000;SP1;PD;PA1,0;"));
-    EXPECT_DOUBLE_EQ(wide.strokes[0].width_mm, 2 * (271.5 + 197.75));  // covers the plot area from anywhere
+    EXPECT_DOUBLE_EQ(stroke_style(wide, wide.strokes[0]).width_mm,
+                     2 * (271.5 + 197.75));  // covers the plot area from anywhere
     PlotDrawing negative = read_ok(framed("PW0.5;PW-5;PW-1,1;SP1;PD;PA1,0;"));
-    EXPECT_EQ(negative.strokes[0].width_mm, 0.5);
+    EXPECT_EQ(stroke_style(negative, negative.strokes[0]).width_mm, 0.5);
     ASSERT_EQ(negative.warnings.size(), 1u);
     EXPECT_EQ(negative.warnings[0], "skipped 2 × PW with a negative width");
     PlotDrawing big = read_ok(framed("SI1000000,1000000;SP1;LBA\x03"));
     ASSERT_EQ(big.labels.size(), 1u);
-    EXPECT_DOUBLE_EQ(big.labels[0].char_width, 10860);
+    EXPECT_DOUBLE_EQ(label_style(big, big.labels[0]).char_width, 10860);
     PlotDrawing negative_size = read_ok(framed("SI0.1,0.2;SI-1,1;SP1;LBA\x03"));
-    EXPECT_DOUBLE_EQ(negative_size.labels[0].char_width, 40);
+    EXPECT_DOUBLE_EQ(label_style(negative_size, negative_size.labels[0]).char_width, 40);
     ASSERT_EQ(negative_size.warnings.size(), 1u);
     EXPECT_EQ(negative_size.warnings[0], "skipped 1 × SI with a negative size");
     PlotDrawing zero = read_ok(framed("SI0,0;SP1;LBnothing\x03"));
@@ -261,11 +347,11 @@ TEST(PlotStreamGroups, CharacterGroup)
     // DT changes the terminator, DT; gives ETX back.
     PlotDrawing terminators = read_ok(framed("SP1;DT*;LBone*DT;LBtwo\x03"));
     ASSERT_EQ(terminators.labels.size(), 2u);
-    EXPECT_EQ(terminators.labels[1].text, "two");
+    EXPECT_EQ(label_text(terminators, terminators.labels[1]), "two");
     // DT's mode 0 prints the terminator.
     PlotDrawing printed = read_ok(framed("SP1;DT#,0;LBa#"));
     ASSERT_EQ(printed.labels.size(), 1u);
-    EXPECT_EQ(printed.labels[0].text, "a#");
+    EXPECT_EQ(label_text(printed, printed.labels[0]), "a#");
     // A line feed starts a line two character heights down, the carriage return at the start.
     PlotDrawing lines = read_ok(framed("SP1;SI0.1,0.2;PA100,1000;LBab\r\ncd\x03"));
     ASSERT_EQ(lines.labels.size(), 2u);
@@ -274,10 +360,10 @@ TEST(PlotStreamGroups, CharacterGroup)
     PlotDrawing centred = read_ok(framed("SP1;SI0.1,0.2;PA1000,1000;LO5;LBab\x03"));
     expect_near(centred.labels[0].origin, 1000 - 2 * 1.5 * 40 / 2, 1000 - 80.0 / 2);
     PlotDrawing turned = read_ok(framed("SP1;DI0,1;SL0.5;ES1;LBab\x03"));
-    EXPECT_DOUBLE_EQ(turned.labels[0].run, 0);
-    EXPECT_DOUBLE_EQ(turned.labels[0].rise, 1);
-    EXPECT_DOUBLE_EQ(turned.labels[0].slant, 0.5);
-    EXPECT_DOUBLE_EQ(turned.labels[0].spacing, 2);
+    EXPECT_DOUBLE_EQ(label_style(turned, turned.labels[0]).run, 0);
+    EXPECT_DOUBLE_EQ(label_style(turned, turned.labels[0]).rise, 1);
+    EXPECT_DOUBLE_EQ(label_style(turned, turned.labels[0]).slant, 0.5);
+    EXPECT_DOUBLE_EQ(label_style(turned, turned.labels[0]).spacing, 2);
     // CP moves by cells; the label after it stands there.
     PlotDrawing moved = read_ok(framed("SP1;SI0.1,0.2;PA0,0;CP2,1;LBa\x03"));
     expect_near(moved.labels[0].origin, 2 * 60, 160);  // lines count upward
@@ -299,7 +385,7 @@ TEST(PlotStreamGroups, PclContextAndPlotterStreams)
         "E\x1b*c3600x2880Y\x1b%0BIN;SC0,1,0,1;SP1;PD;PA1,1;\x1b"
         "E");
     ASSERT_EQ(framed_picture.strokes.size(), 1u);
-    expect_near(framed_picture.strokes[0].points[1], 5080, 4064);
+    expect_near(stroke_points(framed_picture, framed_picture.strokes[0])[1], 5080, 4064);
     EXPECT_TRUE(framed_picture.warnings.empty());
     // A plotter's stream: device control (ESC .) around it, no PCL, the sheet landscape.
     PlotDrawing plotter = read_ok("\x1b.Y\n\x1b.I81;;17:\x1b.N;19:IN;SP1;PD;PA10,0;\x1b.Z");
@@ -309,7 +395,7 @@ TEST(PlotStreamGroups, PclContextAndPlotterStreams)
     // Reals with an exponent, as some programs write them; a quoted string in CO.
     PlotDrawing reals = read_ok("IN;CO\"a comment; PD\";SP1;PD;PA1e2,2.5e-1;");
     ASSERT_EQ(reals.strokes.size(), 1u);
-    expect_near(reals.strokes[0].points[1], 100, 0.25);
+    expect_near(stroke_points(reals, reals.strokes[0])[1], 100, 0.25);
     // HP-GL/1's output and paper commands have nothing to draw and are no warning.
     PlotDrawing output = read_ok("IN;SP1;PD;PA1,1;OE;OI;PG;EC;NR;");
     EXPECT_TRUE(output.warnings.empty());
@@ -348,7 +434,7 @@ TEST(PlotStreamGroups, SheetOrientation)
         PlotDrawing scaled = read_ok(c.bytes.substr(0, c.bytes.find("SP1")) + "SC0,1,0,1;SP1;PD;PA0,0,1,1;" +
                                      c.bytes.substr(c.bytes.find("PA1,1;") + 6));
         ASSERT_EQ(scaled.strokes.size(), 1u) << c.bytes;
-        expect_near(scaled.strokes[0].points[2], page.area_width, page.area_height);
+        expect_near(stroke_points(scaled, scaled.strokes[0])[2], page.area_width, page.area_height);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "tests/support/files.h"
 #include "view/plot_stream.h"
@@ -43,13 +45,17 @@ std::string read_error(const std::string& bytes)
     return error;
 }
 
-void expect_points(const PlotStroke& stroke, std::vector<PlotterPoint> points)
+void expect_points(std::span<const PlotterPoint> got, std::vector<PlotterPoint> points)
 {
-    ASSERT_EQ(stroke.points.size(), points.size());
+    ASSERT_EQ(got.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) {
-        EXPECT_EQ(stroke.points[i].x, points[i].x) << "point " << i;
-        EXPECT_EQ(stroke.points[i].y, points[i].y) << "point " << i;
+        EXPECT_EQ(got[i].x, points[i].x) << "point " << i;
+        EXPECT_EQ(got[i].y, points[i].y) << "point " << i;
     }
+}
+void expect_points(const PlotDrawing& drawing, const PlotStroke& stroke, std::vector<PlotterPoint> points)
+{
+    expect_points(stroke_points(drawing, stroke), std::move(points));
 }
 
 TEST(PlotStream, GoldenRotatedPlot)
@@ -60,23 +66,23 @@ TEST(PlotStream, GoldenRotatedPlot)
     EXPECT_TRUE(drawing.warnings.empty());
     // The frame: one run in pen 8 at 0.1 mm, the outline from the origin along x first.
     ASSERT_GE(drawing.strokes.size(), 3u);
-    EXPECT_EQ(drawing.strokes[0].pen, 8);
-    EXPECT_EQ(drawing.strokes[0].width_mm, 0.1);
-    expect_points(drawing.strokes[0], {{0, 0}, {10859, 0}, {10859, 7909}, {0, 7909}, {0, 0}});
+    EXPECT_EQ(stroke_style(drawing, drawing.strokes[0]).pen, 8);
+    EXPECT_EQ(stroke_style(drawing, drawing.strokes[0]).width_mm, 0.1);
+    expect_points(drawing, drawing.strokes[0], {{0, 0}, {10859, 0}, {10859, 7909}, {0, 7909}, {0, 0}});
     // The axes, then 58 tick marks in pen 7, then the two lines at the default width.
-    expect_points(drawing.strokes[1], {{0, 4015}, {10859, 4015}});
-    expect_points(drawing.strokes[2], {{4015, 0}, {4015, 7909}});
+    expect_points(drawing, drawing.strokes[1], {{0, 4015}, {10859, 4015}});
+    expect_points(drawing, drawing.strokes[2], {{4015, 0}, {4015, 7909}});
     ASSERT_EQ(drawing.strokes.size(), 3u + 58u + 2u);
     for (size_t i = 3; i < 61; ++i) {
-        EXPECT_EQ(drawing.strokes[i].pen, 7);
-        EXPECT_EQ(drawing.strokes[i].width_mm, 0.1);
+        EXPECT_EQ(stroke_style(drawing, drawing.strokes[i]).pen, 7);
+        EXPECT_EQ(stroke_style(drawing, drawing.strokes[i]).width_mm, 0.1);
     }
     const PlotStroke& first_line = drawing.strokes[61];
-    EXPECT_EQ(first_line.pen, 2);
-    EXPECT_EQ(first_line.width_mm, default_pen_width_mm);
-    expect_points(first_line, {{3011, 0}, {3011, 7909}});
-    EXPECT_EQ(drawing.strokes[62].pen, 3);
-    expect_points(drawing.strokes[62], {{0, 6372}, {10859, 5155}});
+    EXPECT_EQ(stroke_style(drawing, first_line).pen, 2);
+    EXPECT_EQ(stroke_style(drawing, first_line).width_mm, default_pen_width_mm);
+    expect_points(drawing, first_line, {{3011, 0}, {3011, 7909}});
+    EXPECT_EQ(stroke_style(drawing, drawing.strokes[62]).pen, 3);
+    expect_points(drawing, drawing.strokes[62], {{0, 6372}, {10859, 5155}});
     // Six labels in the pen of the last stroke, 0.09 x 0.2 cm, 140 units apart.
     const char* texts[] = {"Schnitt zweier Geraden:",
                            "Gerade1; Punkt(-5.00/-2.80) Richtungsvektor( 0.00/ 0.71)",
@@ -86,12 +92,12 @@ TEST(PlotStream, GoldenRotatedPlot)
                            "Schnittpunkt: (-5.00/10.06)"};
     ASSERT_EQ(drawing.labels.size(), 6u);
     for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(drawing.labels[i].text, texts[i]);
-        EXPECT_EQ(drawing.labels[i].pen, 3);
+        EXPECT_EQ(label_text(drawing, drawing.labels[i]), texts[i]);
+        EXPECT_EQ(label_style(drawing, drawing.labels[i]).pen, 3);
         EXPECT_EQ(drawing.labels[i].origin.x, 20);
         EXPECT_EQ(drawing.labels[i].origin.y, 7770 - 140 * double(i));
-        EXPECT_DOUBLE_EQ(drawing.labels[i].char_width, 36);
-        EXPECT_DOUBLE_EQ(drawing.labels[i].char_height, 80);
+        EXPECT_DOUBLE_EQ(label_style(drawing, drawing.labels[i]).char_width, 36);
+        EXPECT_DOUBLE_EQ(label_style(drawing, drawing.labels[i]).char_height, 80);
     }
 }
 
@@ -100,7 +106,7 @@ TEST(PlotStream, GoldenUnrotatedPlot)
     PlotDrawing drawing = read_ok(golden("intersect-plot-o1.plt"));
     EXPECT_EQ(drawing.rotation, 0);
     EXPECT_TRUE(drawing.warnings.empty());
-    expect_points(drawing.strokes[0], {{0, 2548}, {7909, 2548}, {7909, 8309}, {0, 8309}, {0, 2548}});
+    expect_points(drawing, drawing.strokes[0], {{0, 2548}, {7909, 2548}, {7909, 8309}, {0, 8309}, {0, 2548}});
     EXPECT_EQ(drawing.labels.size(), 6u);
 }
 
@@ -165,7 +171,7 @@ TEST(PlotStream, PlainHpglWithoutPclIsRead)
 {
     PlotDrawing drawing = read_ok("IN;SP2;PD;PA100,0;");
     ASSERT_EQ(drawing.strokes.size(), 1u);
-    expect_points(drawing.strokes[0], {{0, 0}, {100, 0}});
+    expect_points(drawing, drawing.strokes[0], {{0, 0}, {100, 0}});
 }
 
 // The commands one by one: each shows in the drawing as a plotter would draw it.
@@ -174,16 +180,16 @@ TEST(PlotStream, CommandsTakeEffect)
     // PR moves relative; lower-case mnemonics and spaces are HP-GL/2 too.
     PlotDrawing relative = read_ok(framed("sp4;pu;pa100,100;pd;pr 10,0,0,20;"));
     ASSERT_EQ(relative.strokes.size(), 1u);
-    EXPECT_EQ(relative.strokes[0].pen, 4);
-    expect_points(relative.strokes[0], {{100, 100}, {110, 100}, {110, 120}});
+    EXPECT_EQ(stroke_style(relative, relative.strokes[0]).pen, 4);
+    expect_points(relative, relative.strokes[0], {{100, 100}, {110, 100}, {110, 120}});
     EXPECT_DOUBLE_EQ(relative.pen_up_travel, std::hypot(100.0, 100.0));
 
     // PW with a pen number sets that pen alone; PW alone the default for all.
     PlotDrawing widths = read_ok(framed("PW0.5,2SP2;PD;PA1,0;SP3;PD;PA2,0;PWSP2;PD;PA3,0;"));
     ASSERT_EQ(widths.strokes.size(), 3u);
-    EXPECT_EQ(widths.strokes[0].width_mm, 0.5);
-    EXPECT_EQ(widths.strokes[1].width_mm, default_pen_width_mm);
-    EXPECT_EQ(widths.strokes[2].width_mm, default_pen_width_mm);
+    EXPECT_EQ(stroke_style(widths, widths.strokes[0]).width_mm, 0.5);
+    EXPECT_EQ(stroke_style(widths, widths.strokes[1]).width_mm, default_pen_width_mm);
+    EXPECT_EQ(stroke_style(widths, widths.strokes[2]).width_mm, default_pen_width_mm);
     EXPECT_EQ(widths.pen_changes, 3);
 
     // Pen 0 draws nothing: the pen is put away.
@@ -193,9 +199,9 @@ TEST(PlotStream, CommandsTakeEffect)
     // DT changes the label terminator; SI without sizes takes the default size.
     PlotDrawing labels = read_ok(framed("DT*;SI;PU;PA5,6;LBone*SI,0.1,0.2LBtwo*"));
     ASSERT_EQ(labels.labels.size(), 2u);
-    EXPECT_EQ(labels.labels[0].text, "one");
-    EXPECT_DOUBLE_EQ(labels.labels[0].char_width, default_char_width_cm * 400);
-    EXPECT_EQ(labels.labels[1].text, "two");
+    EXPECT_EQ(label_text(labels, labels.labels[0]), "one");
+    EXPECT_DOUBLE_EQ(label_style(labels, labels.labels[0]).char_width, default_char_width_cm * 400);
+    EXPECT_EQ(label_text(labels, labels.labels[1]), "two");
     // The second label stands behind the first: three cells of 1.5 widths on.
     EXPECT_DOUBLE_EQ(labels.labels[1].origin.x, 5 + 3 * 1.5 * default_char_width_cm * 400);
 
@@ -217,8 +223,8 @@ TEST(PlotStream, NumbersAreTheirDecimalValues)
         SCOPED_TRACE(number);
         const PlotDrawing drawing = read_ok(framed(std::string("SP1;PA0,0;PD") + number + ",1;"));
         ASSERT_EQ(drawing.strokes.size(), 1u);
-        ASSERT_EQ(drawing.strokes[0].points.size(), 2u);
-        const double x = drawing.strokes[0].points[1].x, expected = std::strtod(number, nullptr);
+        ASSERT_EQ(stroke_points(drawing, drawing.strokes[0]).size(), 2u);
+        const double x = stroke_points(drawing, drawing.strokes[0])[1].x, expected = std::strtod(number, nullptr);
         EXPECT_EQ(x, expected);
         EXPECT_EQ(std::signbit(x), std::signbit(expected));
     }
@@ -234,7 +240,7 @@ TEST(PlotStream, UnknownCommandsAreSkippedWithOneWarningEach)
     EXPECT_EQ(extra.warnings[0], "skipped 2 × QQ");
     EXPECT_EQ(extra.warnings[1], "skipped 1 × ZZ");
     ASSERT_EQ(extra.strokes.size(), plain.strokes.size());
-    expect_points(extra.strokes[0], {{0, 0}, {10, 10}, {20, 0}});
+    expect_points(extra, extra.strokes[0], {{0, 0}, {10, 10}, {20, 0}});
     // A PCL command outside HP-GL/2 as well.
     PlotDrawing pcl = read_ok(
         "\x1b"
@@ -249,31 +255,32 @@ TEST(PlotStream, UnknownCommandsAreSkippedWithOneWarningEach)
 // each character in its cell of 1.5 widths.
 TEST(StrokeFont, LabelLayout)
 {
-    PlotLabel label{3, 0.35, {100, 200}, 36, 80, "HH"};
-    std::vector<PlotStroke> strokes;
-    layout_label(label, strokes);
+    PlotDrawing drawing;
+    add_plot_label(drawing, PlotLabelStyle{3, 0.35, 36, 80}, {100, 200}, "HH");
+    std::vector<std::vector<PlotterPoint>> strokes;
+    layout_label(drawing, drawing.labels[0], strokes);
     ASSERT_EQ(strokes.size(), 6u);  // H: two stems and a bar, twice
     double low = 1e9, high = -1e9, left = 1e9, right = -1e9;
     for (size_t i = 0; i < 3; ++i)
-        for (const PlotterPoint& p : strokes[i].points) {
+        for (const PlotterPoint& p : strokes[i]) {
             low = std::min(low, p.y), high = std::max(high, p.y);
             left = std::min(left, p.x), right = std::max(right, p.x);
-            EXPECT_EQ(strokes[i].pen, 3);
-            EXPECT_EQ(strokes[i].width_mm, 0.35);
         }
     EXPECT_DOUBLE_EQ(low, 200);
     EXPECT_DOUBLE_EQ(high, 280);
     // Centred on the body, the first width of the cell: H is 14 of the font's 16 units wide.
     EXPECT_DOUBLE_EQ((left + right) / 2, 100 + 18);
     EXPECT_DOUBLE_EQ(right - left, 36.0 * 14 / 16);
-    EXPECT_DOUBLE_EQ(strokes[3].points[0].x - strokes[0].points[0].x, 54);
+    EXPECT_DOUBLE_EQ(strokes[3][0].x - strokes[0][0].x, 54);
     // Bytes outside printable ASCII are drawn as '?'.
-    std::vector<PlotStroke> odd, question;
-    layout_label(PlotLabel{1, 0.35, {0, 0}, 36, 80, "\x84"}, odd);
-    layout_label(PlotLabel{1, 0.35, {0, 0}, 36, 80, "?"}, question);
+    add_plot_label(drawing, PlotLabelStyle{1, 0.35, 36, 80}, {0, 0}, "\x84");
+    add_plot_label(drawing, PlotLabelStyle{1, 0.35, 36, 80}, {0, 0}, "?");
+    std::vector<std::vector<PlotterPoint>> odd, question;
+    layout_label(drawing, drawing.labels[1], odd);
+    layout_label(drawing, drawing.labels[2], question);
     ASSERT_EQ(odd.size(), question.size());
     ASSERT_FALSE(odd.empty());
-    expect_points(odd[0], question[0].points);
+    expect_points(odd[0], question[0]);
 }
 
 }  // namespace

@@ -612,14 +612,15 @@ TEST(PlotViewDrawing, PaperChoosesTheSheet)
         std::vector<std::string> options;
         const char* page_size;  // as pdfinfo tells it; nullptr: refused
         int width, height;      // the PNG at 100 dpi
+        const char* info_page;  // as --info names it
     };
     const Case cases[] = {
-        {"a4", {}, "841.89 x 595.276 pts (A4)", 1169, 827},
-        {"letter", {}, "792 x 612 pts (letter)", 1100, 850},
-        {"a4", {"--paper", "Letter"}, "792 x 612 pts (letter)", 1100, 850},
-        {"letter", {"--paper=a3"}, "1190.55 x 841.89 pts (A3)", 1654, 1169},
-        {"a4", {"--paper", "a5"}, nullptr, 0, 0},
-        {"a4", {"--paper", "no-such-paper"}, nullptr, 0, 0},
+        {"a4", {}, "841.89 x 595.276 pts (A4)", 1169, 827, "A4"},
+        {"letter", {}, "792 x 612 pts (letter)", 1100, 850, "Letter"},
+        {"a4", {"--paper", "Letter"}, "792 x 612 pts (letter)", 1100, 850, "Letter"},
+        {"letter", {"--paper=a3"}, "1190.55 x 841.89 pts (A3)", 1654, 1169, "A3"},
+        {"a4", {"--paper", "a5"}, nullptr, 0, 0, nullptr},
+        {"a4", {"--paper", "no-such-paper"}, nullptr, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -647,6 +648,15 @@ TEST(PlotViewDrawing, PaperChoosesTheSheet)
         }
         ProcessResult info = run_tool(INTERSECT_PDFINFO, {dir / "plot.pdf"});
         EXPECT_NE(info.out.find("Page size:       " + std::string(c.page_size)), std::string::npos) << info.out;
+        // --info names the same sheet.
+        std::vector<std::string> info_args = c.options;
+        info_args.insert(info_args.end(), {"--info", golden("intersect-plot-o0.plt")});
+        const ProcessResult report = run_process(viewer, info_args, {}, with_paper);
+        ASSERT_EQ(report.status, 0) << report.err;
+        EXPECT_EQ(report.err, "");
+        EXPECT_EQ(lines_of(report.out).at(0), "Page: " + std::string(c.info_page) +
+                                                  " landscape, the plot rotated by 90 degrees; plot area "
+                                                  "271.50 x 197.75 mm");
         RgbImage image;
         ASSERT_TRUE(read_png_rgb(dir / "plot.png", image));
         EXPECT_EQ(image.width, c.width);

@@ -90,4 +90,71 @@ TEST(PngParts, EveryPartIsThePngsPixelsThere)
     }
 }
 
+// The raster drawn by sub-bands from a queue is the raster drawn straight, bit for bit,
+// however the band is cut and however often the queue is flushed: the segments crossing
+// many sub-bands, the pens changing width and colour between them, blends over blends.
+TEST(PngParts, SubBandsAndQueueFlushesLeaveEveryPixelAsDrawnStraight)
+{
+    std::string stream = "IN;NP8;PC1,255,0,0;PC2,0,128,255;PC3,250,250,0;SP1;PW0.3;";
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    const char* widths[] = {"0.1", "0.35", "1", "3", "12"};  // a faint pen to a solid body of many rows
+    for (int i = 0; i < 400; ++i) {
+        if (i % 10 == 0) stream += "SP" + std::to_string(1 + next(8)) + ";PW" + widths[next(5)] + ";";
+        const uint32_t x = next(10000), y = next(7500);
+        // Short moves, and every twentieth a long one across the sheet.
+        const uint32_t reach = i % 20 == 0 ? 8000 : 600;
+        stream += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD" +
+                  std::to_string(int(x) + int(next(reach)) - int(reach / 2)) + "," +
+                  std::to_string(int(y) + int(next(reach)) - int(reach / 2)) + ";";
+    }
+    stream += "PU;SP0;";
+    PlotDrawing drawing;
+    std::string error;
+    ASSERT_TRUE(read_plot_stream(stream, drawing, error)) << error;
+    PlotPage page;
+    plot_page_of(drawing, page);
+    for (const double dpi : {50.0, 97.3}) {
+        SCOPED_TRACE(dpi);
+        int width, height;
+        plot_image_size(page, dpi, width, height);
+        const size_t row_bytes = size_t(width) * 3;
+        std::vector<uint32_t> straight(size_t(width) * size_t(height));
+        ASSERT_TRUE(
+            draw_plot_part_within(drawing, page, dpi, 0, 0, width, height, {size_t(64) << 20, 0, 0}, straight.data()));
+        struct Cut {
+            const char* name;
+            RasterLimits limits;
+        } cuts[] = {
+            {"sub-bands of a row, a segment a flush", {size_t(64) << 20, 1, 1}},
+            {"sub-bands of 7 rows, three segments a flush", {size_t(64) << 20, 7 * row_bytes, 3 * 150}},
+            {"bands of 40 rows, sub-bands of 5", {40 * row_bytes, 5 * row_bytes, size_t(1) << 20}},
+            {"sub-bands of 13 rows, a queue for the whole drawing",
+             {size_t(64) << 20, 13 * row_bytes, size_t(64) << 20}},
+        };
+        for (const Cut& cut : cuts) {
+            SCOPED_TRACE(cut.name);
+            std::vector<uint32_t> queued(straight.size(), 0xdeadbeef);
+            ASSERT_TRUE(draw_plot_part_within(drawing, page, dpi, 0, 0, width, height, cut.limits, queued.data()));
+            size_t differing = 0;
+            for (size_t i = 0; i < queued.size(); ++i) differing += queued[i] != straight[i];
+            EXPECT_EQ(differing, 0u);
+        }
+        // A part of the sheet cut the same ways.
+        const int left = width / 5, top = height / 3, part_width = width / 2, part_height = height / 2;
+        std::vector<uint32_t> part(size_t(part_width) * size_t(part_height));
+        ASSERT_TRUE(draw_plot_part_within(drawing, page, dpi, left, top, part_width, part_height,
+                                          {size_t(64) << 20, 3 * row_bytes, 1000}, part.data()));
+        size_t differing = 0;
+        for (int y = 0; y < part_height; ++y)
+            for (int x = 0; x < part_width; ++x)
+                differing += part[size_t(y) * size_t(part_width) + size_t(x)] !=
+                             straight[size_t(top + y) * size_t(width) + size_t(left + x)];
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 }  // namespace

@@ -47,8 +47,8 @@ TEST(SvgWriter, GoldenRotatedPlot)
               std::string::npos);
     size_t glyph_strokes = 0;
     for (const PlotLabel& label : drawing.labels) {
-        std::vector<PlotStroke> strokes;
-        layout_label(label, strokes);
+        std::vector<std::vector<PlotterPoint>> strokes;
+        layout_label(drawing, label, strokes);
         glyph_strokes += strokes.size();
     }
     EXPECT_EQ(count_of(svg, "<polyline "), drawing.strokes.size() + glyph_strokes);

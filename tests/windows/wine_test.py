@@ -415,8 +415,8 @@ def case_ctrl_break():
 def case_viewer():
     """intersect-plot-view.exe on the golden plot: the SVG byte for byte the golden one, the
     PDF the Linux viewer's bytes (where a Linux build is at hand: LINUX_VIEWER, else the
-    debug preset's), an existing OUT replaced, PNG, the window and --paper refused with one
-    line, and no temporary file left behind by a failure."""
+    debug preset's), an existing OUT replaced, a device written into, PNG, the window and
+    --paper refused with one line, and no temporary file left behind by a failure."""
     plot = os.path.join(GOLDEN, "intersect-plot-o0.plt")
     golden_svg = read(os.path.join(GOLDEN, "intersect-plot-o0.svg"))
     svg, pdf, png = scratch("view.svg"), scratch("view.pdf"), scratch("view.png")
@@ -457,6 +457,11 @@ def case_viewer():
         r = run(VIEWER, [windows_path(plot), windows_path(out)])
         check(r.returncode == 1 and r.stderr.startswith(b"intersect-plot-view: cannot write ") and
               r.stderr.endswith(b"\r\n"), f"{out}: status {r.returncode}, {r.stderr!r}")
+    # A device is written into, not replaced: NUL takes the SVG and stays the device.
+    r = subprocess.run([WINE64, VIEWER, "--format", "svg", windows_path(plot), "NUL"], capture_output=True,
+                       timeout=60, env=environment(None), cwd=folder)
+    check(r.returncode == 0 and r.stderr == b"", f"NUL as OUT: status {r.returncode}, {r.stderr!r}")
+    check(not any(name.lower().startswith("nul") for name in os.listdir(folder)), "NUL made a file")
     left = [name for name in os.listdir(folder) if name.startswith(".ipv-")]
     check(not left, f"temporary files left: {left}")
 
