@@ -21,7 +21,7 @@
 // Ratios are taken run by run and their median is printed with each target's verdict.
 //
 //   peer-bench [--segments N] [--runs R] [--seed S] [--values]
-//              [--ours-only | --plot-only | --line-only | --cut-only]
+//              [--ours-only | --plot-only | --line-only | --cut-only | --screen-only]
 //
 // The sections of a run are timed in turn, each run starting from the next one. --values
 // prints each run's ratios as "value NAME|UNIT|TARGET|KIND|VALUE" lines, which
@@ -30,7 +30,8 @@
 // no peer and no ratios; --line-only the screen line alone, whose cost differs from process
 // to process (scripts/bench.sh runs it in several); --cut-only the cut and the mapping of
 // both devices alone, nothing written, on the segments in their random order and again
-// grouped by the pair of their ends' region codes.
+// grouped by the pair of their ends' region codes; --screen-only our screen path alone
+// (draw_world_line with the plotter off) beside its cut and screen mapping alone.
 //
 // The same segments grouped by region-code pattern (the same file, in another order) are
 // timed beside the random order in every run: their ratio is what the branches on the
@@ -314,7 +315,7 @@ void print_verdict(const Verdict& v)
 int main(int argc, char** argv)
 {
     long n = 1000000, runs = 5, seed = 1;
-    bool ours_only = false, plot_only = false, values = false, line_only = false, cut_only = false;
+    bool ours_only = false, plot_only = false, values = false, line_only = false, cut_only = false, screen_only = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--ours-only"))
             ours_only = true;
@@ -326,6 +327,8 @@ int main(int argc, char** argv)
             line_only = true;
         else if (!std::strcmp(argv[i], "--cut-only"))
             cut_only = true;
+        else if (!std::strcmp(argv[i], "--screen-only"))
+            screen_only = true;
         else if (!std::strcmp(argv[i], "--segments"))
             n = number_after(i, argc, argv);
         else if (!std::strcmp(argv[i], "--runs"))
@@ -335,7 +338,7 @@ int main(int argc, char** argv)
         else {
             std::fprintf(stderr,
                          "usage: peer-bench [--segments N] [--runs R] [--seed S] [--values] [--ours-only | --plot-only "
-                         "| --line-only | --cut-only]\n");
+                         "| --line-only | --cut-only | --screen-only]\n");
             return 64;
         }
     }
@@ -371,6 +374,16 @@ int main(int argc, char** argv)
             const double t_grouped = cut_time(grouped, drawn);
             std::printf("run %ld: cut and mapping %.1f ns a segment, grouped by region codes %.1f ns (%.2fx) (%ld)\n",
                         run, 1e9 * t_random / double(n), 1e9 * t_grouped / double(n), t_random / t_grouped, drawn % 7);
+        }
+        return 0;
+    }
+    if (screen_only) {
+        for (long run = 1; run <= runs; ++run) {
+            const double t_screen = ours_screen(segs);
+            long drawn = 0;
+            const double t_cut = cut_time(segs, drawn);
+            std::printf("run %ld: screen path %.1f ns a segment, its cut and mapping %.1f ns (%ld)\n", run,
+                        1e9 * t_screen / double(n), 1e9 * t_cut / double(n), drawn % 7);
         }
         return 0;
     }

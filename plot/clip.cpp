@@ -1,5 +1,7 @@
 #include "plot/clip.h"
 
+#include <cstddef>
+
 #include "platform/screen/graph.h"
 #include "plot/convert.h"
 #include "plot/fit.h"
@@ -19,15 +21,25 @@ void corner_clamp(Vec2& p, const WorldRect& rect)
     if (p.y > rect.max.y) p.y = rect.max.y;
 }
 
-inline Extended& coordinate(Vec2& p, unsigned axis) { return axis != 0 ? p.y : p.x; }
+// A point's coordinate by axis (0 for x, 1 for y), by address: y lies one real after x.
+static_assert(offsetof(Vec2, y) == sizeof(Extended));
+inline const Extended& coordinate(const Vec2& p, unsigned axis)
+{
+    return *reinterpret_cast<const Extended*>(reinterpret_cast<const char*>(&p) + axis * offsetof(Vec2, y));
+}
+inline Extended& coordinate(Vec2& p, unsigned axis)
+{
+    return *reinterpret_cast<Extended*>(reinterpret_cast<char*>(&p) + axis * offsetof(Vec2, y));
+}
 
 // clip_segment against the coder's window; keyed tells whether every code came from the
 // keys, so that both ends are numbers. The end to move and the edge it goes to are data, not
 // branches: the end is p1 until it is inside, then p2; the edge is the highest bit of its
 // code (above, below, right, left in turn). The crossing with a horizontal edge is
 // x1 + ((x2 - x1) * (edge - y1)) / (y2 - y1), with a vertical one the same with x and y
-// exchanged, computed from the ends as passed in.
-void cut_segment(Vec2& p1, Vec2& p2, const RegionCoder& coder, bool& visible, bool& keyed)
+// exchanged, computed from the ends as passed in, a and b, which p1 and p2 start as.
+[[gnu::always_inline]] inline void cut_segment(const Vec2& a, const Vec2& b, Vec2& p1, Vec2& p2,
+                                               const RegionCoder& coder, bool& visible, bool& keyed)
 {
     visible = true;
     bool keyed1, keyed2;
@@ -42,8 +54,7 @@ void cut_segment(Vec2& p1, Vec2& p2, const RegionCoder& coder, bool& visible, bo
         visible = false;
         return;
     }
-    const Extended ends[2][2] = {{p1.x, p2.x}, {p1.y, p2.y}};  // by axis, then by end
-    int moves = 0;                                             // moves of the end being clipped
+    int moves = 0;  // moves of the end being clipped
     for (;;) {
         if ((c1 | c2) == 0) {
             return;
@@ -57,13 +68,14 @@ void cut_segment(Vec2& p1, Vec2& p2, const RegionCoder& coder, bool& visible, bo
         const unsigned fixed = side >> 1;    // the axis across the edge: 1 for below and above
         const unsigned across = fixed ^ 1u;  // the axis of the computed coordinate
         const Extended& edge = *coder.edges[side];
-        const Extended crossing = ends[across][0] + ((ends[across][1] - ends[across][0]) * (edge - ends[fixed][0])) /
-                                                        (ends[fixed][1] - ends[fixed][0]);
+        const Extended& across_a = coordinate(a, across);
+        const Extended& fixed_a = coordinate(a, fixed);
+        const Extended crossing =
+            across_a + ((coordinate(b, across) - across_a) * (edge - fixed_a)) / (coordinate(b, fixed) - fixed_a);
         Vec2& p = first ? p1 : p2;
-        uint8_t& c = first ? c1 : c2;
         coordinate(p, across) = crossing;
         coordinate(p, fixed) = edge;
-        c = recode_moved_end(coder, p, side, crossing, keyed);
+        uint8_t c = recode_moved_end(coder, p, side, crossing, keyed);
         moves = c != 0 ? moves + 1 : 0;
         if (moves >= clip_max_moves) {
             // The end bounces between two edge lines: the segment passes the corner there
@@ -78,6 +90,9 @@ void cut_segment(Vec2& p1, Vec2& p2, const RegionCoder& coder, bool& visible, bo
             }
             moves = 0;
         }
+        // The codes stay values, not memory: the moved end's is chosen, not addressed.
+        c1 = first ? c : c1;
+        c2 = first ? c2 : c;
     }
 }
 
@@ -105,8 +120,9 @@ void clip_segment(Vec2& p1, Vec2& p2, WorldRect rect, bool& visible)
 {
     RegionCoder coder;
     region_coder(rect, coder);
+    const Vec2 a = p1, b = p2;
     bool keyed;
-    cut_segment(p1, p2, coder, visible, keyed);
+    cut_segment(a, b, p1, p2, coder, visible, keyed);
 }
 
 bool rejected_mapping_is_harmless(Vec2 a, Vec2 b)
@@ -130,7 +146,7 @@ void cut_and_map(Vec2 a, Vec2 b, CutSegment& out)
     out.a = a;
     out.b = b;
     bool keyed;
-    cut_segment(out.a, out.b, c.coder, out.visible, keyed);
+    cut_segment(a, b, out.a, out.b, c.coder, out.visible, keyed);
     out.mapped = true;
 #ifdef INTERSECT_HARDWARE_EXTENDED
     // Keyed ends are numbers.

@@ -76,7 +76,9 @@ inline bool order_key(const Extended& v, __int128& key)
         const bool below = !above & (y < r.min.y);
         const bool right = x > r.max.x;
         const bool left = !right & (x < r.min.x);
-        keyed = (x == x) & (y == y);
+        // Both numbers: one quiet comparison of the two, unordered where either is not a
+        // number or an unnormal (which the comparisons above have already faulted on).
+        keyed = !__builtin_isunordered(x, y);
         return uint8_t((above ? clip_above : 0) | (below ? clip_below : 0) | (right ? clip_right : 0) |
                        (left ? clip_left : 0));
     }
