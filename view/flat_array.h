@@ -52,7 +52,12 @@ public:
 
     void push_back(const T& item)
     {
-        if (count == room) reserve(room < 16 ? 16 : 2 * room);
+        if (count == room) {
+            const T kept = item;  // item may be one of the array's own, which growing moves
+            reserve(room < 16 ? 16 : 2 * room);
+            items[count++] = kept;
+            return;
+        }
         items[count++] = item;
     }
     void clear() { count = 0; }

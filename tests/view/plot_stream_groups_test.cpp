@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "view/flat_array.h"
 #include "view/plot_ink.h"
 #include "view/plot_page.h"
 #include "view/plot_stream.h"
@@ -185,6 +186,16 @@ TEST(PlotStreamGroups, StylesPatternsAndTextsAreShared)
     EXPECT_EQ(label_text(moved, moved.labels[2]), "three");
     copy = moved;
     EXPECT_EQ(copy.strokes.size(), 1000u);
+}
+
+// An array handed one of its own items as it grows keeps the item, not what the move left.
+TEST(PlotStreamGroups, FlatArrayTakesItsOwnItemWhileGrowing)
+{
+    FlatArray<PlotterPoint> points;
+    points.push_back({1, 2});
+    for (int i = 0; i < 100; ++i) points.push_back(points.back());
+    ASSERT_EQ(points.size(), 101u);
+    for (const PlotterPoint& p : points) EXPECT_TRUE(p.x == 1 && p.y == 2) << p.x << ", " << p.y;
 }
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
