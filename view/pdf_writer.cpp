@@ -76,9 +76,15 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
         if (text.empty() || size <= 0 || size > largest || plot_label.origin.x < box.left ||
             plot_label.origin.x > box.right || plot_label.origin.y < box.bottom || plot_label.origin.y > box.top)
             continue;
-        // Courier's width fitted to the label's cells (within what readers take).
+        // Along the label's base line, as DI turns it, or down its cells for DV; Courier's
+        // width fitted to the label's cells (within what readers take).
+        const bool down = label.vertical;
+        const PlotterPoint at = down ? vertical_text_start(label, plot_label.origin) : plot_label.origin;
+        const double run = down ? label.rise : label.run, rise = down ? -label.run : label.rise;
         const double scaling =
-            std::clamp(100 * label.char_width * label_advance_per_width / (courier_advance * size), 1.0, 10000.0);
+            std::clamp((down ? 100 * vertical_text_advance(label) : 100 * label.char_width * label_advance_per_width) /
+                           (courier_advance * size),
+                       1.0, 10000.0);
         if (!begun) out_put(out, "BT\n3 Tr\n");
         begun = true;
         out_put(out, "/F1 ");
@@ -86,18 +92,17 @@ void put_text_layer(OutBuffer& out, const PlotDrawing& drawing, const PlotPage& 
         out_put(out, " Tf ");
         out_number(out, scaling);
         out_put(out, " Tz ");
-        if (label.run == 1 && label.rise == 0) {
+        if (run == 1 && rise == 0) {
             out_put(out, "1 0 0 1 ");
         } else {
-            // Along the label's base line, as DI turns it.
-            for (const double m : {label.run, label.rise, -label.rise, label.run}) {
+            for (const double m : {run, rise, -rise, run}) {
                 put_fine_number(out, m);
                 out_put(out, ' ');
             }
         }
-        out_number(out, plot_label.origin.x);
+        out_number(out, at.x);
         out_put(out, ' ');
-        out_number(out, plot_label.origin.y);
+        out_number(out, at.y);
         out_put(out, " Tm ");
         put_text_string(out, text);
         out_put(out, " Tj\n");

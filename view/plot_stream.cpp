@@ -111,6 +111,10 @@ struct Reader {
     char terminator = etx;
     bool terminator_printed = false;
     bool in_stroke = false;  // the last stroke goes on with the next pen-down move
+    // The carriage return point: the start of the last label's line, for CP alone; it holds
+    // while the pen stays where that label or CP left it, and is the pen position otherwise.
+    PlotterPoint line_start{0, 0}, line_left{0, 0};
+    bool line_held = false;
 
     // Line type and attributes.
     int line_type = 0;  // 0: solid here (LT alone); dots: LT0
@@ -210,6 +214,7 @@ struct Reader {
         polygon_mode = false;
         polygon.clear();
         in_stroke = false;
+        line_held = false;
     }
 
     void reset_plotter()
@@ -573,9 +578,68 @@ struct Reader {
         if (pen == 0 || rings.empty()) return;
         const double spacing = fill_spacing > 0 ? fill_spacing : diagonal() / 100;
         PlotFill fill{pen, rgb_of(pen), width_of(pen), fill_kind, spacing, fill_angle, fill_shading, nonzero, {}};
-        for (const Ring& ring : rings)
-            if (ring.points.size() >= 3) fill.rings.push_back(ring.points);
+        for (const Ring& ring : rings) {
+            if (ring.points.size() < 3) continue;
+            std::vector<PlotterPoint> points = ring.points;
+            if (windowed) {
+                cut_ring_to_window(points);
+                // The points a cut adds count against the buffer's budget.
+                const size_t added = points.size() - std::min(points.size(), ring.points.size());
+                polygon_budget -= std::min(polygon_budget, added);
+            }
+            if (points.size() >= 3) fill.rings.push_back(std::move(points));
+        }
         if (!fill.rings.empty()) drawing.fills.push_back(std::move(fill));
+    }
+
+    // A fill ring cut to IW's window, one side of the window at a time (Sutherland-Hodgman).
+    // Each ring cut alone against the convex window keeps every inside point's winding
+    // number, so the even-odd and the nonzero rule fill the same area as the uncut rings
+    // there. Runs of points along a side are kept as their two ends: the path between them
+    // lies on the side, so it changes no winding number, and a cut ring stays near the
+    // ring's own size.
+    void cut_ring_to_window(std::vector<PlotterPoint>& ring) const
+    {
+        std::vector<PlotterPoint> cut;
+        for (int side = 0; side < 4 && !ring.empty(); ++side) {
+            const bool along_x = side < 2;  // the side is a line of constant x
+            const double edge = side == 0   ? window_low.x
+                                : side == 1 ? window_high.x
+                                : side == 2 ? window_low.y
+                                            : window_high.y;
+            const bool low = side % 2 == 0;
+            auto coordinate = [&](PlotterPoint p) { return along_x ? p.x : p.y; };
+            auto inside = [&](PlotterPoint p) { return low ? coordinate(p) >= edge : coordinate(p) <= edge; };
+            auto crossing = [&](PlotterPoint a, PlotterPoint b) {
+                const double t = (edge - coordinate(a)) / (coordinate(b) - coordinate(a));
+                return along_x ? PlotterPoint{edge, a.y + t * (b.y - a.y)} : PlotterPoint{a.x + t * (b.x - a.x), edge};
+            };
+            auto on_side = [&](PlotterPoint p) { return coordinate(p) == edge; };
+            auto keep = [&](PlotterPoint p) {
+                if (!cut.empty() && cut.back().x == p.x && cut.back().y == p.y) return;
+                // Three in a row along the side: the middle one goes.
+                if (cut.size() >= 2 && on_side(p) && on_side(cut.back()) && on_side(cut[cut.size() - 2]))
+                    cut.back() = p;
+                else
+                    cut.push_back(p);
+            };
+            cut.clear();
+            PlotterPoint before = ring.back();
+            for (PlotterPoint p : ring) {
+                const bool in = inside(p), was_in = inside(before);
+                if (in != was_in) keep(crossing(before, p));
+                if (in) keep(p);
+                before = p;
+            }
+            // The ring closes: a last point equal to the first, or runs along the side across
+            // the closure, are folded the same way.
+            while (cut.size() >= 2 && cut.back().x == cut.front().x && cut.back().y == cut.front().y) cut.pop_back();
+            while (cut.size() >= 3 && on_side(cut.back()) && on_side(cut.front()) && on_side(cut[cut.size() - 2]))
+                cut.pop_back();
+            while (cut.size() >= 3 && on_side(cut.back()) && on_side(cut.front()) && on_side(cut[1]))
+                cut.erase(cut.begin());
+            ring.swap(cut);
+        }
     }
 
     void edge_polygon(const std::vector<Ring>& rings)
@@ -633,7 +697,7 @@ struct Reader {
         auto along = [&](double a, double d) {
             return PlotterPoint{position.x + a * run + d * rise, position.y + a * rise - d * run};
         };
-        PlotterPoint line_start = position;
+        PlotterPoint start = position;
         size_t begin = 0;
         for (size_t i = 0; i <= text.size(); ++i) {
             const bool end = i == text.size();
@@ -660,14 +724,26 @@ struct Reader {
             }
             if (end) break;
             if (text[i] == '\r') {
-                position = line_start;
+                position = start;
             } else {
                 position = PlotterPoint{position.x + line_spacing * rise, position.y - line_spacing * run};
-                line_start = PlotterPoint{line_start.x + line_spacing * rise, line_start.y - line_spacing * run};
+                start = PlotterPoint{start.x + line_spacing * rise, start.y - line_spacing * run};
             }
             begin = i + 1;
         }
         in_stroke = false;
+        hold_line(start);
+    }
+
+    PlotterPoint carriage_return_point() const
+    {
+        return line_held && position.x == line_left.x && position.y == line_left.y ? line_start : position;
+    }
+    void hold_line(PlotterPoint start)
+    {
+        line_start = start;
+        line_left = position;
+        line_held = true;
     }
 
     // The character size as SI gives it, in cm; none beyond the sheet, and none negative.
@@ -1172,14 +1248,21 @@ bool direction_vertical(Reader& r, std::string_view)
     return true;
 }
 
-// CP spaces,lines: the pen moved by character cells; CP alone, to the next line's start.
+// CP spaces,lines: the pen moved by character cells, the line's start by as many lines; CP
+// alone, a carriage return and line feed: to the start of the label's line, one line down.
 bool character_plot(Reader& r, std::string_view)
 {
-    const double spaces = r.values.size() >= 2 ? r.values[0] : 0, lines = r.values.size() >= 2 ? r.values[1] : -1;
+    const bool cells = r.values.size() >= 2;
+    const double spaces = cells ? r.values[0] : 0, lines = cells ? r.values[1] : -1;
     const double a = spaces * r.char_width * label_advance_per_width * (1 + r.extra_spacing);
     const double d = -lines * r.char_height * 2 * (1 + r.extra_lines);
-    r.position = {r.position.x + a * r.run + d * r.rise, r.position.y + a * r.rise - d * r.run};
+    auto moved = [&](PlotterPoint p, double along) {
+        return PlotterPoint{p.x + along * r.run + d * r.rise, p.y + along * r.rise - d * r.run};
+    };
+    const PlotterPoint start = moved(r.carriage_return_point(), 0);
+    r.position = cells ? moved(r.position, a) : start;
     r.in_stroke = false;
+    r.hold_line(start);
     return true;
 }
 

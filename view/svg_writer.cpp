@@ -152,23 +152,28 @@ void write_svg(const PlotDrawing& drawing, const PlotPage& page, OutBuffer& out)
         for (const PlotLabel& plot_label : drawing.labels) {
             const PlotLabelStyle& label = label_style(drawing, plot_label);
             const std::string_view text = label_text(drawing, plot_label);
+            // Along the label's base line, as DI turns it, or down its cells for DV.
+            const bool down = label.vertical;
+            const PlotterPoint at = down ? vertical_text_start(label, plot_label.origin) : plot_label.origin;
+            const double run = down ? label.rise : label.run, rise = down ? -label.run : label.rise;
             out_put(out, "<text x=\"");
-            out_number(out, left + plot_label.origin.x);
+            out_number(out, left + at.x);
             out_put(out, "\" y=\"");
-            out_number(out, top - plot_label.origin.y);
+            out_number(out, top - at.y);
             out_put(out, "\" font-size=\"");
             out_number(out, label.char_height * text_layer_size_per_height);
             out_put(out, "\" textLength=\"");
-            out_number(out, double(text.size()) * label.char_width * label_advance_per_width);
+            out_number(out, down ? double(text.size()) * vertical_text_advance(label)
+                                 : double(text.size()) * label.char_width * label_advance_per_width);
             out_put(out, "\" lengthAdjust=\"spacingAndGlyphs\"");
-            if (label.rise != 0 || label.run != 1) {
-                // Along the label's base line, as DI turns it (the SVG's y runs down).
+            if (rise != 0 || run != 1) {
+                // The SVG's y runs down.
                 out_put(out, " transform=\"rotate(");
-                out_number(out, -std::atan2(label.rise, label.run) * 180 / 3.14159265358979323846);
+                out_number(out, -std::atan2(rise, run) * 180 / 3.14159265358979323846);
                 out_put(out, ' ');
-                out_number(out, left + plot_label.origin.x);
+                out_number(out, left + at.x);
                 out_put(out, ' ');
-                out_number(out, top - plot_label.origin.y);
+                out_number(out, top - at.y);
                 out_put(out, ")\"");
             }
             out_put(out, ">");

@@ -196,6 +196,10 @@ TEST(PlotHostile, StreamsOfSheetSizedFillsEndInBoundedTime)
         {"rectangles past the sheet", plotter("PA0,0;" + repeated("RA1e9,1e9;RR1e9,1e9;", big)), drawn},
         {"a zigzag polygon filled again and again",
          plotter("PA0,0;PM0;PD" + zigzag + "PM2;" + repeated("FP;", big / 4)), drawn},
+        {"a zigzag polygon cut to a window again and again",
+         plotter("IW1000,1000,9000,4000;PA0,0;PM0;PD" + zigzag + "PM2;" + repeated("FP;", big / 4)), drawn},
+        {"a stream of wedges cut to a window",
+         plotter("IW4000,3000,6000,5000;" + repeated("PA5000,4000;WG3000,0,359;", big)), drawn},
         {"a hatched sheet again and again", plotter("FT3,200,45;PA0,0;" + repeated("RA1e9,1e9;", big / 8)), drawn},
     };
     expect_each_ends(cases, hostile_deadline);

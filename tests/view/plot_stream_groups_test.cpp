@@ -59,6 +59,20 @@ void expect_near(PlotterPoint p, double x, double y, double tolerance = 1e-6)
     EXPECT_NEAR(p.y, y, tolerance);
 }
 
+// Whether the fill covers the point, by its own rule: the rings' winding number about it.
+bool covers(const PlotFill& fill, PlotterPoint p)
+{
+    int winding = 0;
+    for (const auto& ring : fill.rings)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const PlotterPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+            const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+            if (a.y <= p.y && b.y > p.y && side > 0) ++winding;
+            if (a.y > p.y && b.y <= p.y && side < 0) --winding;
+        }
+    return fill.nonzero ? winding != 0 : winding % 2 != 0;
+}
+
 // PE's numbers as the reference encodes them: the sign in the lowest bit, base 64, the low
 // digits first, each but the last in 63 to 126, the last in 191 to 254.
 std::string pe_number(long value)
@@ -266,6 +280,71 @@ TEST(PlotStreamGroups, ScalingMapsUserUnits)
     EXPECT_EQ(empty.warnings[0], "skipped 1 × SC of an empty range");
 }
 
+TEST(PlotStreamGroups, WindowCutsFills)
+{
+    // Each fill made while IW's window is set, read with and without the window: within the
+    // window the cut fill covers what the whole one does, by its own rule, and nothing
+    // outside it; the rings stay near their own size.
+    const std::string window = "IW1000,1000,3000,2500;";
+    const struct {
+        const char* name;
+        std::string commands;
+    } cases[] = {
+        {"RA larger than the window", "PA0,0;RA4000,4000;"},
+        {"RR across a corner", "PA2500,2000;RR1000,1000;"},
+        {"WG across a side", "PA2000,1000;WG1200,0,360,5;"},
+        {"CI filled from the buffer", "PA3000,1750;PM0;CI900;PM2;FP;"},
+        {"an even-odd star", "PA2000,500;PM0;PD2600,3000,900,1400,3100,1400,1400,3000,2000,500;PU;PM2;FP0;"},
+        {"a nonzero star", "PA2000,500;PM0;PD2600,3000,900,1400,3100,1400,1400,3000,2000,500;PU;PM2;FP1;"},
+        {"a ring with a hole, even-odd",
+         "PA500,500;PM0;PD3500,500,3500,3000,500,3000;PU;PM1;PA1500,1200;PD2500,1200,2500,2200,1500,2200;PU;"
+         "PM2;FP;"},
+        {"a hatched ring with a hole, nonzero",
+         "FT3,100,45;PA500,500;PM0;PD3500,500,3500,3000,500,3000;PU;PM1;PA1500,1200;PD1500,2200,2500,2200,"
+         "2500,1200;PU;PM2;FP1;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlotDrawing whole = read_ok(framed("SP1;" + c.commands));
+        const PlotDrawing cut = read_ok(framed("SP1;" + window + c.commands));
+        ASSERT_EQ(whole.fills.size(), 1u);
+        ASSERT_EQ(cut.fills.size(), 1u);
+        EXPECT_EQ(cut.fills[0].kind, whole.fills[0].kind);
+        size_t whole_points = 0, cut_points = 0;
+        for (const auto& ring : whole.fills[0].rings) whole_points += ring.size();
+        for (const auto& ring : cut.fills[0].rings) {
+            cut_points += ring.size();
+            for (PlotterPoint p : ring) {
+                EXPECT_GE(p.x, 1000);
+                EXPECT_LE(p.x, 3000);
+                EXPECT_GE(p.y, 1000);
+                EXPECT_LE(p.y, 2500);
+            }
+        }
+        EXPECT_LE(cut_points, whole_points + 8);
+        // Sample points off any edge: a grid of odd steps, inside the window and around it.
+        int covered = 0;
+        for (double x = 503; x < 3600; x += 46)
+            for (double y = 507; y < 3100; y += 46) {
+                const bool in_window = x > 1000 && x < 3000 && y > 1000 && y < 2500;
+                const bool expected = in_window && covers(whole.fills[0], {x, y});
+                EXPECT_EQ(covers(cut.fills[0], {x, y}), expected) << x << "," << y;
+                covered += expected;
+            }
+        EXPECT_GT(covered, 0);
+    }
+    // A fill wholly outside the window is none; one about the window fills the window alone.
+    EXPECT_TRUE(read_ok(framed("SP1;" + window + "PA3500,0;RA4000,4000;PA0,0;WG300,0,90;")).fills.empty());
+    const PlotDrawing about = read_ok(framed("SP1;" + window + "PA0,0;RA4000,4000;"));
+    ASSERT_EQ(about.fills.size(), 1u);
+    ASSERT_EQ(about.fills[0].rings.size(), 1u);
+    EXPECT_EQ(about.fills[0].rings[0].size(), 4u);
+    // The window's strokes are still cut as before, and IW alone lifts the window.
+    const PlotDrawing lifted = read_ok(framed("SP1;" + window + "IW;PA0,0;RA4000,4000;"));
+    ASSERT_EQ(lifted.fills.size(), 1u);
+    expect_near(lifted.fills[0].rings[0][0], 0, 0);
+}
+
 TEST(PlotStreamGroups, PolygonsFillAndEdge)
 {
     // PM0 ... PM2: the ring in the buffer; FP fills it, EP edges it, closing it when the
@@ -378,6 +457,36 @@ TEST(PlotStreamGroups, CharacterGroup)
     // CP moves by cells; the label after it stands there.
     PlotDrawing moved = read_ok(framed("SP1;SI0.1,0.2;PA0,0;CP2,1;LBa\x03"));
     expect_near(moved.labels[0].origin, 2 * 60, 160);  // lines count upward
+    // CP alone: a carriage return and line feed, to the start of the label's line one line
+    // down, after a label, after CP with cells and after a move; in the direction DI sets.
+    const struct {
+        const char* commands;
+        double x, y;
+    } returns[] = {
+        {"PA100,1000;LBabc\x03"
+         "CP;LBd\x03",
+         100, 1000 - 160},
+        {"PA100,1000;LBab\r\ncd\x03"
+         "CP;LBd\x03",
+         100, 1000 - 2 * 160},
+        {"PA100,1000;LBab\x03"
+         "CP3,0;CP;LBd\x03",
+         100, 1000 - 160},
+        {"PA100,1000;CP;CP;LBd\x03", 100, 1000 - 2 * 160},
+        {"PA100,1000;LBab\x03"
+         "CP0,1;CP;LBd\x03",
+         100, 1000},
+        {"PA100,1000;LBab\x03PA500,500;CP;LBd\x03", 500, 500 - 160},
+        {"DI0,1;PA100,1000;LBab\x03"
+         "CP;LBd\x03",
+         100 + 160, 1000},
+    };
+    for (const auto& c : returns) {
+        SCOPED_TRACE(c.commands);
+        const PlotDrawing returned = read_ok(framed(std::string("SP1;SI0.1,0.2;") + c.commands));
+        ASSERT_FALSE(returned.labels.empty());
+        expect_near(returned.labels.back().origin, c.x, c.y);
+    }
 }
 
 // The PCL around HP-GL/2 and the plotters' own streams.

@@ -522,6 +522,55 @@ TEST(PlotViewDrawing, EveryFormatTheSamePicture)
 
 // The PDF's text layer is found and copied, but never painted: a renderer that turns the
 // page into paths and glyphs draws no glyph at all.
+// A DV label's text runs down its cells in the PDF's text layer, over the ink the stroke
+// font draws, and one along its base line across; pdftotext finds each as one word.
+TEST(PlotViewDrawing, PdfTextOfAVerticalLabelRunsDown)
+{
+    const struct {
+        const char* word;
+        const char* commands;
+        bool down;
+    } labels[] = {
+        {"VERTICAL", "DV1;LBVERTICAL\x03", true},
+        {"ACROSS", "LBACROSS\x03", false},
+        {"UPWARD", "DI0,1;DV1;LBUPWARD\x03", false},  // the base line up: its cells run to the right
+    };
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.word);
+        ScratchDir dir;
+        write_bytes(dir / "plot.plt", std::string("\x1b"
+                                                  "E\x1b%0BIN;SP1;SI0.3,0.4;PA3000,5000;") +
+                                          label.commands + "\x1b" + "E");
+        ASSERT_EQ(run_process(viewer, {dir / "plot.plt", dir / "plot.pdf"}).status, 0);
+        ProcessResult text = run_tool(INTERSECT_PDFTOTEXT, {"-bbox", dir / "plot.pdf", "-"});
+        ASSERT_EQ(text.status, 0);
+        std::smatch box;
+        ASSERT_TRUE(std::regex_search(text.out, box,
+                                      std::regex("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                 "yMax=\"([0-9.]+)\">" +
+                                                 std::string(label.word) + "</word>")))
+            << text.out;
+        const double left = std::stod(box[1]), top = std::stod(box[2]), right = std::stod(box[3]),
+                     bottom = std::stod(box[4]);
+        // At 72 dots an inch a pixel is a point, as pdftotext's boxes are.
+        ASSERT_EQ(
+            run_tool(INTERSECT_PDFTOPPM, {"-r", "72", "-png", "-singlefile", dir / "plot.pdf", dir / "ink"}).status, 0);
+        RgbImage image;
+        ASSERT_TRUE(read_png_rgb(dir / "ink.png", image));
+        const Ink ink = ink_of(image);
+        SCOPED_TRACE("ink " + box_of(ink) + ", word " + std::string(box[0]));
+        if (label.down)
+            EXPECT_GT(bottom - top, 4 * (right - left));
+        else
+            EXPECT_GT(right - left, 4 * (bottom - top));
+        // The word lies over the ink, to within a character's gap (4.5 mm, 13 points).
+        EXPECT_NEAR(left, ink.left, 13);
+        EXPECT_NEAR(right, ink.right, 13);
+        EXPECT_NEAR(top, ink.top, 13);
+        EXPECT_NEAR(bottom, ink.bottom, 13);
+    }
+}
+
 TEST(PlotViewDrawing, PdfTextLayerIsNeverPainted)
 {
     ScratchDir dir;

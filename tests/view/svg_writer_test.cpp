@@ -2,6 +2,7 @@
 // glyph stroke as a polyline in its pen's colour and width, and the labels' text.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "tests/support/files.h"
@@ -75,6 +76,38 @@ TEST(SvgWriter, UnrotatedPlotIsPortrait)
     write_plot_svg(drawing, svg);
     EXPECT_NE(svg.find("width=\"210mm\" height=\"297mm\" viewBox=\"0 0 8400 11880\""), std::string::npos);
     EXPECT_NE(svg.find("transform=\"translate(245,11370) scale(1,-1)\""), std::string::npos);
+}
+
+TEST(SvgWriter, VerticalLabelTextRunsDownItsCells)
+{
+    // DV: from the first cell's top (a character height above the pen), turned a quarter
+    // clockwise, two character heights a character; across for the label after DV0.
+    PlotDrawing drawing;
+    std::string error;
+    ASSERT_TRUE(
+        read_plot_stream("\x1b"
+                         "E\x1b%0BIN;SP1;SI0.1,0.2;PA1000,3000;DV1;LBabc\x03"
+                         "DV0;LBde\x03\x1b"
+                         "E",
+                         drawing, error))
+        << error;
+    std::string svg;
+    write_plot_svg(drawing, svg);
+    std::smatch down, across;
+    ASSERT_TRUE(std::regex_search(svg, down,
+                                  std::regex("<text x=\"([0-9.-]+)\" y=\"([0-9.-]+)\" [^>]* textLength=\"480\" "
+                                             "lengthAdjust=\"spacingAndGlyphs\" transform=\"rotate\\(90 "
+                                             "([0-9.-]+) ([0-9.-]+)\\)\">abc</text>")))
+        << svg;
+    EXPECT_EQ(down[1], down[3]);
+    EXPECT_EQ(down[2], down[4]);
+    ASSERT_TRUE(std::regex_search(svg, across,
+                                  std::regex("<text x=\"([0-9.-]+)\" y=\"([0-9.-]+)\" [^>]* textLength=\"120\" "
+                                             "lengthAdjust=\"spacingAndGlyphs\">de</text>")))
+        << svg;
+    // The pen after the vertical label stands below it: de's x is abc's, abc's top above its base.
+    EXPECT_EQ(across[1], down[1]);
+    EXPECT_LT(std::stod(down[2]), std::stod(across[2]));
 }
 
 TEST(SvgWriter, LabelTextIsEscaped)
