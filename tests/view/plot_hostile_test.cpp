@@ -77,8 +77,8 @@ void expect_each_ends(const Case (&cases)[count], std::chrono::seconds deadline)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartedProcess child = start_child([&] {
-        // The sanitizers reserve far more address space than they use: no limit under them.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+            // The sanitizers reserve far more address space than they use: no limit under them.
             const rlim_t limit = (rlim_t(160) << 20) + 48 * rlim_t(c.stream.size());
             const rlimit address_space{limit, limit};
             setrlimit(RLIMIT_AS, &address_space);
