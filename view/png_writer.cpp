@@ -384,18 +384,29 @@ bool fill_edges_spans(FillEdges& table, bool nonzero, double level, std::vector<
     return kept > 0 || table.next < table.edges.size();
 }
 
-// The columns of each row of the band that a later fill of a run of solid fills has painted:
-// for every column, the first at or after it not painted yet (width where none), the rows
-// set up as a run first reaches them.
+// The pixels of some of the band's rows that a later fill of a run of solid fills has painted:
+// those marked with the run's number (a number for each pass over the rows). A painted pixel's mark names a column past
+// it up to which its row is painted, so that a fill passes over what is painted in few steps; nothing is set up for a
+// run but its number.
+struct FillMark {
+    unsigned run;  // 0: none
+    int next;
+};
 struct FillCover {
-    std::unique_ptr<int[]> next;  // band.rows rows of width + 1
-    std::vector<unsigned> row_run;
+    std::unique_ptr<FillMark[]> marks;  // rows rows of width + 1, the last never painted
+    int top, rows;                      // the band's rows they are for
     unsigned run = 0;
 };
+constexpr size_t cover_bytes = size_t(8) << 20;  // at most, whatever the band
 
-int first_unpainted(int* next, int x)
+// The first column at or after x that the run has not painted (halving the paths it takes).
+int first_unpainted(FillMark* marks, unsigned run, int x)
 {
-    while (next[x] != x) x = next[x] = next[next[x]];
+    while (marks[x].run == run) {
+        const int next = marks[x].next;
+        if (marks[next].run == run) marks[x].next = marks[next].next;
+        x = marks[x].next;
+    }
     return x;
 }
 
@@ -405,21 +416,15 @@ void paint_solid_fill(Band& band, const FillInk& ink, double scale, double left,
                       std::vector<double>& spans, FillCover* cover)
 {
     fill_edges_start(ink.rings, edges);
-    const int first_row = std::max(band.top, int(std::floor(band.clip_top)));
-    const int last_row = std::min(band.top + band.rows - 1, int(std::ceil(band.clip_bottom)) - 1);
+    const int top = cover ? cover->top : band.top, rows = cover ? cover->rows : band.rows;
+    const int first_row = std::max(top, int(std::floor(band.clip_top)));
+    const int last_row = std::min(top + rows - 1, int(std::ceil(band.clip_bottom)) - 1);
     for (int row = first_row; row <= last_row; ++row) {
         // The row's centre in plotter units.
         if (!fill_edges_spans(edges, ink.nonzero, (bottom - (row + 0.5)) / scale, spans)) break;
         if (spans.empty()) continue;
         uint8_t* pixels = band.rgb + size_t(row - band.top) * size_t(band.width) * 3;
-        int* next = nullptr;
-        if (cover) {
-            next = cover->next.get() + size_t(row - band.top) * size_t(band.width + 1);
-            if (cover->row_run[size_t(row - band.top)] != cover->run) {
-                cover->row_run[size_t(row - band.top)] = cover->run;
-                for (int x = 0; x <= band.width; ++x) next[x] = x;
-            }
-        }
+        FillMark* marks = cover ? cover->marks.get() + size_t(row - top) * size_t(band.width + 1) : nullptr;
         for (size_t i = 0; i + 1 < spans.size(); i += 2) {
             const double from = std::max(left + spans[i] * scale, band.clip_left);
             const double to = std::min(left + spans[i + 1] * scale, band.clip_right);
@@ -427,15 +432,16 @@ void paint_solid_fill(Band& band, const FillInk& ink, double scale, double left,
             const int last = std::min(band.width - 1, int(std::floor(to - 0.5)));
             if (first > last) continue;
             // The ink itself: what blend makes of it at a coverage of 256.
-            if (!next) {
+            if (!marks) {
                 for (uint8_t* pixel = pixels + size_t(first) * 3; pixel < pixels + size_t(last + 1) * 3; pixel += 3)
                     pixel[0] = ink.colour.r, pixel[1] = ink.colour.g, pixel[2] = ink.colour.b;
                 continue;
             }
-            for (int x = first_unpainted(next, first); x <= last; x = first_unpainted(next, x + 1)) {
+            const unsigned run = cover->run;
+            for (int x = first_unpainted(marks, run, first); x <= last; x = first_unpainted(marks, run, x + 1)) {
                 uint8_t* pixel = pixels + size_t(x) * 3;
                 pixel[0] = ink.colour.r, pixel[1] = ink.colour.g, pixel[2] = ink.colour.b;
-                next[x] = last + 1;  // the whole span is painted before any other reads it
+                marks[x] = {run, last + 1};  // the whole span is painted before any other reads it
             }
         }
     }
@@ -487,26 +493,36 @@ void paint_solid_run(Band& band, const PlotDrawing& drawing, const PlotPage& pag
                      std::vector<double>& spans, FillCover& cover)
 {
     if (run.empty()) return;
-    FillCover* covered = nullptr;
-    if (run.size() > 1) {
-        if (!cover.next) {
-            cover.next = std::make_unique<int[]>(size_t(band.rows) * size_t(band.width + 1));
-            cover.row_run.assign(size_t(band.rows), 0);
-        }
-        ++cover.run;
-        covered = &cover;
+    if (run.size() == 1) {
+        fill_ink_of(drawing.fills[run[0]], band.box, page, ink);
+        paint_solid_fill(band, ink, scale, left, bottom, edges, spans, nullptr);
+        return;
     }
+    std::vector<size_t> shown;  // last first
     std::unordered_map<uint64_t, size_t> later_shapes;
     for (size_t k = run.size(); k-- > 0;) {
         const PlotFill& fill = drawing.fills[run[k]];
-        if (covered) {
-            const uint64_t hash = shape_hash(fill);
-            const auto later = later_shapes.find(hash);
-            if (later != later_shapes.end() && same_shape(fill, drawing.fills[later->second])) continue;
-            later_shapes[hash] = run[k];
+        const uint64_t hash = shape_hash(fill);
+        const auto later = later_shapes.find(hash);
+        if (later != later_shapes.end() && same_shape(fill, drawing.fills[later->second])) continue;
+        later_shapes[hash] = run[k];
+        shown.push_back(run[k]);
+    }
+    // The marks in passes of as many rows as they hold.
+    const size_t row_bytes = sizeof(FillMark) * size_t(band.width + 1);
+    const int pass_rows = int(std::clamp(cover_bytes / row_bytes, size_t(1), size_t(band.rows)));
+    if (!cover.marks) {
+        cover.marks = std::make_unique<FillMark[]>(size_t(pass_rows) * size_t(band.width + 1));
+        cover.rows = pass_rows;
+    }
+    for (int top = band.top; top < band.top + band.rows; top += pass_rows) {
+        ++cover.run;
+        cover.top = top;
+        cover.rows = std::min(pass_rows, band.top + band.rows - top);
+        for (const size_t index : shown) {
+            fill_ink_of(drawing.fills[index], band.box, page, ink);
+            paint_solid_fill(band, ink, scale, left, bottom, edges, spans, &cover);
         }
-        fill_ink_of(fill, band.box, page, ink);
-        paint_solid_fill(band, ink, scale, left, bottom, edges, spans, covered);
     }
 }
 

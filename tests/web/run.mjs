@@ -599,6 +599,42 @@ for (const program of ['intersect', 'intersect-plot']) {
   });
 }
 
+// The two programs' scripts swapped, as a copy that mixes up two builds leaves them: each
+// page says that its script is the other program's, over HTTP and opened from its file,
+// and runs neither (the other's script would run with this program's WebAssembly). So too
+// for the base64 copies, which only a page opened from its file loads.
+const swapped = new Map();
+async function swappedPages(suffix) {
+  if (swapped.has(suffix)) return swapped.get(suffix);
+  const dir = temporaryDirectory('intersect-swapped-');
+  for (const file of fs.readdirSync(pageDir)) fs.copyFileSync(path.join(pageDir, file), path.join(dir, file));
+  fs.copyFileSync(path.join(pageDir, `intersect${suffix}`), path.join(dir, `intersect-plot${suffix}`));
+  fs.copyFileSync(path.join(pageDir, `intersect-plot${suffix}`), path.join(dir, `intersect${suffix}`));
+  const pages = { dir, base: await startServer(dir) };
+  swapped.set(suffix, pages);
+  return pages;
+}
+for (const [program, other] of [['intersect', 'intersect-plot'], ['intersect-plot', 'intersect']]) {
+  for (const row of [
+    { suffix: '.js', fromFile: false, says: `it is ${other}'s JavaScript, not ${program}'s` },
+    { suffix: '.js', fromFile: true, says: `it is ${other}'s JavaScript, not ${program}'s` },
+    { suffix: '.wasm.js', fromFile: true, says: `it holds ${other}'s WebAssembly, not ${program}'s` },
+  ]) {
+    test(`${program}: ${other}${row.suffix} in place of ${program}${row.suffix}, ${row.fromFile ? 'opened from its file' : 'over HTTP'}: ` +
+      'the status says whose it is', async (client) => {
+      const { dir, base } = await swappedPages(row.suffix);
+      await navigate(client, row.fromFile ? pathToFileURL(path.join(dir, `${program}.html`)).href : `${base}${program}.html`);
+      const failure = await waitFor('the failure', 10000, () => evaluate(client, 'intersectPage.loadFailure'));
+      assert.equal(failure, `The page could not load ${program}${row.suffix}: ${row.says}; ` +
+        `put ${program}'s own file back beside the page, or build the pages again (scripts/web.sh builds and serves them) ` +
+        'and reload the page.');
+      assert.equal(await statusText(client), failure);
+      assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null);
+      assert.equal(await evaluate(client, 'document.getElementById("console").textContent'), '', 'nothing ran');
+    });
+  }
+}
+
 // Each row: what the Fetch domain does to one file's request, and what the status then says
 // (one sentence with the file's name, what went wrong and what to do).
 const wasmBytes = () => fs.readFileSync(path.join(pageDir, 'intersect.wasm'));
@@ -630,6 +666,10 @@ for (const row of [
   { file: 'intersect.wasm', why: 'another program\'s valid WebAssembly', says: /a valid WebAssembly module but plot-view's, not intersect's; put intersect's own file back/,
     answer: () => ({ responseCode: 200, body: fs.readFileSync(path.join(pageDir, 'plot-view.wasm')).toString('base64'),
       responseHeaders: [{ name: 'Content-Type', value: 'application/wasm' }] }) },
+  { file: 'intersect.js', why: 'a loader without the line that names its program', says: /it is JavaScript without the name of its program \(another program's, or an older build's\); put intersect's own file back/,
+    answer: () => ({ responseCode: 200, body: Buffer.from(fs.readFileSync(path.join(pageDir, 'intersect.js'), 'latin1')
+      .replace(/window\.intersectScript = .*\n$/, ''), 'latin1').toString('base64'),
+      responseHeaders: [{ name: 'Content-Type', value: 'text/javascript' }] }) },
   { file: 'intersect.wasm', why: 'answered by an HTML error page', says: /a web page \(HTML\) in its place.*; put the file back beside the page/,
     answer: { responseCode: 200, body: Buffer.from('<!DOCTYPE html><title>Not here</title><p>Try our home page.').toString('base64'),
       responseHeaders: [{ name: 'Content-Type', value: 'text/html' }] } },

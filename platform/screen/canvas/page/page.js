@@ -378,6 +378,7 @@
     new LoadFailure('The page could not load ' + file + ': ' + failure + '; ' + todo + '.');
   const checkServer = 'check that the server is still running (scripts/web.sh) and the network is up, then reload the page';
   const putBack = 'put the file back beside the page on the server, or ' + rebuild;
+  const putOwnBack = 'put ' + program + '\'s own file back beside the page, or ' + rebuild;
 
   // A transfer that brings nothing for this long has stalled (a test may shorten it).
   const stallMs = window.intersectStallMs || 30000;
@@ -546,7 +547,9 @@
       [ran] = await Promise.all([loadScript(js, unread(js)), loadScript(wasmFile, unread(wasmFile))]);
       const base64 = (window.intersectWasm || {})[program];
       if (typeof base64 !== 'string') {
-        throw failed(wasmFile, 'the file does not hold the program', rebuild);
+        const held = Object.keys(window.intersectWasm || {});
+        throw held.length ? failed(wasmFile, 'it holds ' + held[0] + '\'s WebAssembly, not ' + program + '\'s', putOwnBack)
+          : failed(wasmFile, 'the file does not hold the program', rebuild);
       }
       const binary = atob(base64);
       wasmBytes = new Uint8Array(binary.length);
@@ -566,6 +569,13 @@
     if (!ran || typeof createIntersectProgram !== 'function') { // eslint-disable-line no-undef
       throw failed(js, 'the file is incomplete or is not the program\'s', rebuild);
     }
+    // Every program's loader has the same factory: the line that wasm_script.py adds at the
+    // build names the program it is (window.intersectScript).
+    const script = window.intersectScript;
+    if (script !== program) {
+      throw failed(js, typeof script === 'string' ? 'it is ' + script + '\'s JavaScript, not ' + program + '\'s'
+        : 'it is JavaScript without the name of its program (another program\'s, or an older build\'s)', putOwnBack);
+    }
     if (!WebAssembly.validate(wasmBytes)) {
       throw failed(wasmFile, 'it arrived incomplete or damaged (' + kib(wasmBytes.length) +
         ' KiB that the browser cannot run)', rebuild);
@@ -573,7 +583,7 @@
     const inside = wasmProgram(wasmBytes);
     if (inside !== program) {
       throw failed(wasmFile, 'it is a valid WebAssembly module but ' + (inside ? inside + '\'s' : 'another program\'s') +
-        ', not ' + program + '\'s', 'put ' + program + '\'s own file back beside the page, or ' + rebuild);
+        ', not ' + program + '\'s', putOwnBack);
     }
     progress.hidden = true;
     showStatus(program + ' is drawing.');
