@@ -693,6 +693,8 @@ struct Reader {
     {
         const double advance = char_width * label_advance_per_width * (1 + extra_spacing);
         const double line_spacing = char_height * 2 * (1 + extra_lines);
+        // DV's cells one below the other, as the stroke font draws them.
+        const double cell_below = char_height * 2 * (1 + extra_spacing);
         // Along the base line (run, rise) and down from it.
         auto along = [&](double a, double d) {
             return PlotterPoint{position.x + a * run + d * rise, position.y + a * rise - d * run};
@@ -719,8 +721,8 @@ struct Reader {
                                    PlotLabelStyle{pen, width_of(pen), char_width, char_height, rgb_of(pen), run, rise,
                                                   slant, 1 + extra_spacing, vertical},
                                    along(shift_along, -shift_up), line);
-                position = vertical ? along(0, double(line.size()) * line_spacing / 2)
-                                    : along(double(line.size()) * advance, 0);
+                position =
+                    vertical ? along(0, double(line.size()) * cell_below) : along(double(line.size()) * advance, 0);
             }
             if (end) break;
             if (text[i] == '\r') {

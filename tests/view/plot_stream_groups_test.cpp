@@ -457,6 +457,24 @@ TEST(PlotStreamGroups, CharacterGroup)
     // CP moves by cells; the label after it stands there.
     PlotDrawing moved = read_ok(framed("SP1;SI0.1,0.2;PA0,0;CP2,1;LBa\x03"));
     expect_near(moved.labels[0].origin, 2 * 60, 160);  // lines count upward
+    // DV: the pen after a label stands below its last cell, where the stroke font would draw
+    // the next character (cells of two character heights, times ES's spacing).
+    const struct {
+        const char* commands;
+        double x, y, cell;
+    } columns[] = {
+        {"DV1;PA100,1000;LBabc\x03LBd\x03", 100, 1000 - 3 * 160, 160},
+        {"DV1;ES0.5;PA100,1000;LBabc\x03LBd\x03", 100, 1000 - 3 * 240, 240},
+        {"DV1;DI0,1;PA100,1000;LBabc\x03LBd\x03", 100 + 3 * 160, 1000, 160},
+    };
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.commands);
+        const PlotDrawing column = read_ok(framed(std::string("SP1;SI0.1,0.2;") + c.commands));
+        ASSERT_EQ(column.labels.size(), 2u);
+        expect_near(column.labels[1].origin, c.x, c.y);
+        const PlotLabelStyle& style = label_style(column, column.labels[0]);
+        EXPECT_DOUBLE_EQ(style.char_height * 2 * style.spacing, c.cell);  // as the stroke font steps
+    }
     // CP alone: a carriage return and line feed, to the start of the label's line one line
     // down, after a label, after CP with cells and after a move; in the direction DI sets.
     const struct {

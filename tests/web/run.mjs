@@ -601,31 +601,37 @@ for (const program of ['intersect', 'intersect-plot']) {
 
 // The two programs' scripts swapped, as a copy that mixes up two builds leaves them: each
 // page says that its script is the other program's, over HTTP and opened from its file,
-// and runs neither (the other's script would run with this program's WebAssembly).
-let swapped = null;
-async function swappedScripts() {
-  if (swapped) return swapped;
+// and runs neither (the other's script would run with this program's WebAssembly). So too
+// for the base64 copies, which only a page opened from its file loads.
+const swapped = new Map();
+async function swappedPages(suffix) {
+  if (swapped.has(suffix)) return swapped.get(suffix);
   const dir = temporaryDirectory('intersect-swapped-');
   for (const file of fs.readdirSync(pageDir)) fs.copyFileSync(path.join(pageDir, file), path.join(dir, file));
-  fs.copyFileSync(path.join(pageDir, 'intersect.js'), path.join(dir, 'intersect-plot.js'));
-  fs.copyFileSync(path.join(pageDir, 'intersect-plot.js'), path.join(dir, 'intersect.js'));
-  swapped = { dir, base: await startServer(dir) };
-  return swapped;
+  fs.copyFileSync(path.join(pageDir, `intersect${suffix}`), path.join(dir, `intersect-plot${suffix}`));
+  fs.copyFileSync(path.join(pageDir, `intersect-plot${suffix}`), path.join(dir, `intersect${suffix}`));
+  const pages = { dir, base: await startServer(dir) };
+  swapped.set(suffix, pages);
+  return pages;
 }
 for (const [program, other] of [['intersect', 'intersect-plot'], ['intersect-plot', 'intersect']]) {
-  for (const fromFile of [false, true]) {
-    test(`${program}: ${other}.js in place of ${program}.js, ${fromFile ? 'opened from its file' : 'over HTTP'}: the status says whose it is`,
-      async (client) => {
-        const { dir, base } = await swappedScripts();
-        await navigate(client, fromFile ? pathToFileURL(path.join(dir, `${program}.html`)).href : `${base}${program}.html`);
-        const failure = await waitFor('the failure', 10000, () => evaluate(client, 'intersectPage.loadFailure'));
-        assert.equal(failure, `The page could not load ${program}.js: it is ${other}'s JavaScript, not ${program}'s; ` +
-          `put ${program}'s own file back beside the page, or build the pages again (scripts/web.sh builds and serves them) ` +
-          'and reload the page.');
-        assert.equal(await statusText(client), failure);
-        assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null);
-        assert.equal(await evaluate(client, 'document.getElementById("console").textContent'), '', 'nothing ran');
-      });
+  for (const row of [
+    { suffix: '.js', fromFile: false, says: `it is ${other}'s JavaScript, not ${program}'s` },
+    { suffix: '.js', fromFile: true, says: `it is ${other}'s JavaScript, not ${program}'s` },
+    { suffix: '.wasm.js', fromFile: true, says: `it holds ${other}'s WebAssembly, not ${program}'s` },
+  ]) {
+    test(`${program}: ${other}${row.suffix} in place of ${program}${row.suffix}, ${row.fromFile ? 'opened from its file' : 'over HTTP'}: ` +
+      'the status says whose it is', async (client) => {
+      const { dir, base } = await swappedPages(row.suffix);
+      await navigate(client, row.fromFile ? pathToFileURL(path.join(dir, `${program}.html`)).href : `${base}${program}.html`);
+      const failure = await waitFor('the failure', 10000, () => evaluate(client, 'intersectPage.loadFailure'));
+      assert.equal(failure, `The page could not load ${program}${row.suffix}: ${row.says}; ` +
+        `put ${program}'s own file back beside the page, or build the pages again (scripts/web.sh builds and serves them) ` +
+        'and reload the page.');
+      assert.equal(await statusText(client), failure);
+      assert.equal(await evaluate(client, 'intersectPage.presentedAt'), null);
+      assert.equal(await evaluate(client, 'document.getElementById("console").textContent'), '', 'nothing ran');
+    });
   }
 }
 

@@ -547,7 +547,9 @@
       [ran] = await Promise.all([loadScript(js, unread(js)), loadScript(wasmFile, unread(wasmFile))]);
       const base64 = (window.intersectWasm || {})[program];
       if (typeof base64 !== 'string') {
-        throw failed(wasmFile, 'the file does not hold the program', rebuild);
+        const held = Object.keys(window.intersectWasm || {});
+        throw held.length ? failed(wasmFile, 'it holds ' + held[0] + '\'s WebAssembly, not ' + program + '\'s', putOwnBack)
+          : failed(wasmFile, 'the file does not hold the program', rebuild);
       }
       const binary = atob(base64);
       wasmBytes = new Uint8Array(binary.length);
