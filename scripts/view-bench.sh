@@ -19,14 +19,7 @@ dpi=${VIEW_BENCH_DPI:-100}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-strokes() {
-  awk -v n="$1" 'BEGIN { srand(1); printf "IN;SP1;PW;";
-    for (i = 0; i < n; i++) {
-      if (i % 1000 == 0) printf "SP%d;", 1 + int(i / 1000) % 8;
-      x = int(rand() * 10000); y = int(rand() * 7500);
-      printf "PU%d,%d;PD%d,%d;", x, y, x + int(rand() * 400) - 200, y + int(rand() * 400) - 200 }
-    printf "PU;SP0;\n" }'
-}
+source scripts/view-streams.sh
 label() {
   awk 'BEGIN { printf "IN;SP1;PA100,100;LB"; s = "";
     for (i = 0; i < 1000; i++) s = s "ABCDEFGHIJ"; for (i = 0; i < 1000; i++) printf "%s", s;
